@@ -408,7 +408,8 @@ void TfrmSingle::FormShow()
 {
     TfrmBase::FormShow();
     MarkRequiredControls();
-    if (!CallWork || CallWork->action.isEmpty())
+    // Only a call to this program: one this form made to another (that did not open) is not its own.
+    if (!ServesCall())
         return;
     const QString action = CallWork->action.toUpper();
     const QString condition = CallWork->sqlWhere;

@@ -72,6 +72,14 @@ void CustomerRules::Put(const QString &xName, const QString &xValue)
         SetField(field, xValue, true);
 }
 
+void CustomerRules::PutDefault(const QString &xName, const QString &xValue)
+{
+    try {
+        Put(xName, xValue);
+    } catch (const plat::Abort &) {
+    }
+}
+
 void CustomerRules::Bind()
 {
     using Handler = void (CustomerRules::*)(TField &);
@@ -110,7 +118,7 @@ void CustomerRules::DefaultMaster(const QString &xLocalCurrency)
         { u"MA091"_s, u"1"_s }, { u"MA092"_s, u"1"_s }, { u"MA093"_s, u"1"_s }, { u"MA094"_s, u"1"_s },
         { u"MA096"_s, u"N"_s }, { u"MA097"_s, u"N"_s } };
     for (const auto &[name, value] : defaults)
-        Put(name, value);
+        PutDefault(name, value);
 }
 
 // ----- numbering

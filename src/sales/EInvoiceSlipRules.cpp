@@ -81,8 +81,8 @@ void EInvoiceSlipRules::DefaultMaster()
 {
     SalesSlipRules::DefaultMaster();
     for (const QString &name : { u"TG257"_s, u"TG259"_s, u"TG263"_s, u"TG264"_s, u"TG271"_s, u"TG272"_s })
-        Put(name, u"N"_s);
-    Put(u"TG252"_s, u"0"_s);
+        PutDefault(name, u"N"_s);
+    PutDefault(u"TG252"_s, u"0"_s);
 }
 
 bool EInvoiceSlipRules::CheckDataSet(TDataSet *xDataSet)

@@ -181,6 +181,14 @@ void SalesSlipRules::Put(const QString &xName, const QString &xValue)
         SetField(field, xValue, true);
 }
 
+void SalesSlipRules::PutDefault(const QString &xName, const QString &xValue)
+{
+    try {
+        Put(xName, xValue);
+    } catch (const plat::Abort &) {
+    }
+}
+
 bool SalesSlipRules::Inserting() const
 {
     return qryMaster->state() == plat::db::DataSetState::Insert;
@@ -244,14 +252,14 @@ QString SalesSlipRules::TaxMode()
 void SalesSlipRules::DefaultMaster()
 {
     if (S(u"TG042"_s).isEmpty() && NowYMD().left(6) >= Sys(11))
-        Put(u"TG042"_s, NowYMD());
+        PutDefault(u"TG042"_s, NowYMD());
     if (S(u"TG010"_s).isEmpty()) {
         QVariant answer;
         if (dm->CheckReturn(
                 nullptr, u"CMSMB"_s, u"V02"_s, QVariantList { S(u"TG042"_s) }, answer, u"N"_s, Is3Tier)) {
             const QVariantList columns = answer.toList();
-            Put(u"TG010"_s, columns.value(0).toString());
-            Put(u"TG010C1"_s, columns.value(1).toString());
+            PutDefault(u"TG010"_s, columns.value(0).toString());
+            PutDefault(u"TG010C1"_s, columns.value(1).toString());
         }
     }
     const QList<std::pair<QString, QString>> defaults { { u"TG011"_s, Sys(3) }, { u"TG013"_s, u"0"_s },
@@ -262,10 +270,10 @@ void SalesSlipRules::DefaultMaster()
         { u"TG061"_s, u"N"_s }, { u"TG062"_s, u"N"_s }, { u"TG063"_s, u"0"_s },
         { u"TG068"_s, Glb->IsRHMode ? u"N"_s : u"1"_s }, { u"TG070"_s, u"N"_s }, { u"TG072"_s, u"5"_s } };
     for (const auto &[name, value] : defaults)
-        Put(name, value);
-    Put(u"TG044"_s, QString::number(salesslip::toNumber(Sys(4)), 'g', 15));
+        PutDefault(name, value);
+    PutDefault(u"TG044"_s, QString::number(salesslip::toNumber(Sys(4)), 'g', 15));
     if (Glb->Auto001)
-        Put(u"TG001"_s, u"2300"_s);
+        PutDefault(u"TG001"_s, u"2300"_s);
 }
 
 void SalesSlipRules::DefaultDetail()

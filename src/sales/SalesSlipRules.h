@@ -254,6 +254,9 @@ protected:
     QString D(const QString &xName);
     // Writes a header field through its validator.
     void Put(const QString &xName, const QString &xValue);
+    // A new record's default: one its field's check refuses now (what it names was removed
+    // since) leaves the field empty, the check having said so, and the record goes on.
+    void PutDefault(const QString &xName, const QString &xValue);
     bool Inserting() const;
     bool Editing() const;
     QString Sys(int xNumber) const;

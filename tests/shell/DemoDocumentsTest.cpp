@@ -333,3 +333,59 @@ TEST_F(DemoDocumentsTest, TheAddressDialogListsTheDemosZipCodes)
 
 } // namespace
 } // namespace qntest
+
+namespace qntest {
+namespace {
+
+// The local currency removed from the currency list: 新增 of a customer or a sales slip
+// starts its record all the same, says once that its default currency is not listed, and
+// leaves that field empty for the user.
+TEST_F(DemoDocumentsTest, NewRecordsStartWhenADefaultIsNoLongerListed)
+{
+    dm->ADOConnection1.execute(u"DELETE FROM CMSMF WHERE MF001='NTD'"_s);
+    const struct {
+        QString program, field;
+    } cases[] = { { u"TfrmCOPPI01"_s, u"MA014"_s }, { u"TfrmCOPPI80"_s, u"TG011"_s } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        std::unique_ptr<TfrmSingle> f = openForm(c.program);
+        ASSERT_NE(f, nullptr);
+        messages->clear();
+        f->btnInsert->trigger();
+        EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+        EXPECT_EQ(texts().size(), 1) << texts().join(u'|').toStdString();
+        EXPECT_EQ(f->qryMaster.fieldByName(c.field).asString().trimmed(), QString());
+        f->btnCancel->trigger();
+        closeForm(f);
+    }
+}
+
+} // namespace
+} // namespace qntest
+
+namespace qntest {
+namespace {
+
+// The store form calls the terminal program for its store; that call, not taken (no
+// window opens it here), is not the store form's own: shown again, the form keeps its
+// records, and 新增 starts a store.
+TEST_F(DemoDocumentsTest, ACallToAnotherProgramIsNotServedByTheCaller)
+{
+    std::unique_ptr<TfrmSingle> f = openForm(u"TfrmPOSPI24"_s);
+    ASSERT_NE(f, nullptr);
+    f->DoDirectQuery(f->QueryBaseWhere());
+    const int stores = f->qryMaster.recordCount();
+    ASSERT_GT(stores, 0);
+    messages->clear();
+    f->findChild<QAction *>(u"btnPOSPI09"_s)->trigger();
+    f->FormShow();
+    EXPECT_EQ(f->qryMaster.recordCount(), stores);
+    f->btnInsert->trigger();
+    EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+    EXPECT_EQ(texts(), QStringList());
+    f->btnCancel->trigger();
+    closeForm(f);
+}
+
+} // namespace
+} // namespace qntest
