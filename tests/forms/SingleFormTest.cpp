@@ -424,6 +424,7 @@ TEST_F(SingleFormTest, ConfirmGoesThroughThePostingHost)
 
 TEST_F(SingleFormTest, CallRecordBrowseAndInsert)
 {
+    CallWork->prId = u"ITMT01"_s;
     CallWork->action = u"Browse"_s;
     CallWork->sqlWhere = u"ID='B' OR ID='A'"_s;
     {
