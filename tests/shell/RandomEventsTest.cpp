@@ -253,7 +253,7 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
         const int value = qEnvironmentVariableIntValue(xName, &ok);
         return ok && value > 0 ? value : xDefault;
     };
-    const int events = setting("QN_RANDOM_EVENTS", 25);
+    const int events = setting("QN_RANDOM_EVENTS", 100);
     const int seeds = setting("QN_RANDOM_SEEDS", 1);
     const QRegularExpression only(qEnvironmentVariable("QN_RANDOM_FORMS", u".*"_s));
     const bool trace = qEnvironmentVariableIsSet("QN_RANDOM_TRACE"); // every step on standard error
