@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -32,6 +33,7 @@
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -258,6 +260,12 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
     const QRegularExpression only(qEnvironmentVariable("QN_RANDOM_FORMS", u".*"_s));
     const bool trace = qEnvironmentVariableIsSet("QN_RANDOM_TRACE"); // every step on standard error
 
+    // What a form writes to a folder typed at random stays in a folder of the run's own.
+    QTemporaryDir workFolder;
+    ASSERT_TRUE(workFolder.isValid());
+    const QString startFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(workFolder.path()));
+    const auto restoreFolder = qScopeGuard([startFolder] { QDir::setCurrent(startFolder); });
     addTaxVouchers(dm->ADOConnection1);
     QRandomGenerator random;
     auto answers = std::make_shared<RandomAnswers>();
