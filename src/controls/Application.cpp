@@ -43,21 +43,23 @@ void TztApplication::HandleException()
         return;
     if (text.isEmpty())
         text = u"Unexpected error"_s;
-    try {
-        // Before the global context exists there is no error log to write.
-        if (!Glb)
-            throw plat::Error(u"no error log yet"_s);
-        ShowErrorBox(text);
-    } catch (...) {
-        // The log could not be written: the box still tells the user, and the reason
-        // goes to standard error, as nothing else is left to take it.
-        const QString reason = plat::currentErrorText();
-        std::fputs(QString(u"vazedadazoV2: "_s + reason + u'\n').toLocal8Bit().constData(), stderr);
-        plat::MessageRequest request;
-        request.type = plat::DialogType::Information;
-        request.text = text;
-        plat::messages().show(request);
+    // The box and its line in the error log; without a log to write (before the global
+    // context exists, or the log failing) the box still tells the user, and the reason
+    // goes to standard error, as nothing else is left to take it.
+    QString noLog = u"no error log yet"_s;
+    if (Glb) {
+        try {
+            ShowErrorBox(text);
+            return;
+        } catch (...) {
+            noLog = plat::currentErrorText();
+        }
     }
+    std::fputs(QString(u"vazedadazoV2: "_s + noLog + u'\n').toLocal8Bit().constData(), stderr);
+    plat::MessageRequest request;
+    request.type = plat::DialogType::Information;
+    request.text = text;
+    plat::messages().show(request);
 }
 
 #include "moc_Application.cpp"
