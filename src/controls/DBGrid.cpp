@@ -93,12 +93,6 @@ void TztDBGrid::setReadOnly(bool readOnly)
                 | QAbstractItemView::AnyKeyPressed);
 }
 
-bool TztDBGrid::entryOpen() const
-{
-    const plat::db::Dataset *ds = dataSet();
-    return !m_model->readOnly() && ds && ds->active() && ds->canModify() && ds->controlsMayEdit();
-}
-
 bool TztDBGrid::commitEditor()
 {
     if (state() != QAbstractItemView::EditingState)
@@ -168,7 +162,7 @@ void TztDBGrid::keyPressEvent(QKeyEvent *event)
             && OnAOpenWinClick && currentIndex().isValid()) {
             // A lookup writes into the line: none while the grid takes no entry.
             if (const plat::db::Field *field = m_model->fieldOf(currentIndex().column());
-                field && entryOpen())
+                field && m_model->takesEntry())
                 OnAOpenWinClick(field->fieldName(), event->key());
             event->accept();
             return;

@@ -30,9 +30,6 @@ public:
     // Writes an open cell editor's text to its field and closes the editor; false when the
     // field refused the text (the editor stays open).
     bool commitEditor();
-    // Whether the grid takes entry: not read-only, and its dataset may be modified and its
-    // owner lets controls edit it (a form that browses does not). Cells and lookups only then.
-    bool entryOpen() const;
     // Whether a cell editor is open.
     bool editing() const { return state() == QAbstractItemView::EditingState; }
     // The lookup of a field's cells, given the field's name and the key (Qt::Key_F2 or Qt::Key_F3).

@@ -289,12 +289,16 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     return QVariant();
 }
 
+bool DatasetModel::takesEntry() const
+{
+    return !m_readOnly && m_dataSet && m_dataSet->canModify() && m_dataSet->controlsMayEdit();
+}
+
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags result = QAbstractTableModel::flags(index);
     const Field *field = fieldOf(index.column());
-    if (field && !m_readOnly && m_dataSet && m_dataSet->canModify() && m_dataSet->controlsMayEdit()
-        && !field->readOnly && field->fieldKind() == FieldKind::Data)
+    if (field && takesEntry() && !field->readOnly && field->fieldKind() == FieldKind::Data)
         result |= Qt::ItemIsEditable;
     return result;
 }

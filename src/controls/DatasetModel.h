@@ -35,6 +35,9 @@ public:
     // A read-only model refuses every edit.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool readOnly() const { return m_readOnly; }
+    // Whether the rows take entry at all: the model not read-only, its dataset one that may be
+    // modified and whose owner lets controls edit it (a form that browses does not).
+    bool takesEntry() const;
     // Title colours: read-only fields grey, required fields light yellow.
     void setTitleColors(bool on);
     // Colours of a cell, asked for each cell drawn: the field is the cell's field

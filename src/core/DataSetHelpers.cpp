@@ -2,6 +2,7 @@
 
 #include "core/ClientDataSet.h"
 #include "core/Global.h"
+#include "platform/Errors.h"
 #include "platform/Ini.h"
 #include "platform/MessageService.h"
 #include "platform/NumberText.h"
@@ -125,6 +126,15 @@ bool SetField(TField *field, const QString &value, bool useEditText)
         return true;
     } catch (const plat::Error &error) {
         reportAndAbort(error);
+    }
+}
+
+bool SetFieldDefault(TField *field, const QString &value)
+{
+    try {
+        return SetField(field, value, true);
+    } catch (const plat::Abort &) {
+        return false;
     }
 }
 

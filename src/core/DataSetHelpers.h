@@ -21,6 +21,10 @@ class QObject;
 // plat::Abort. False for a missing field.
 QN_CORE_EXPORT bool SetField(TField *field, const QString &value, bool useEditText);
 QN_CORE_EXPORT bool SetFieldInteger(TField *field, int value);
+// A new record's default through SetField: one the field's check refuses now (what it names
+// was removed since) leaves the field empty, the check having said so, and the record goes
+// on. False when it was not written.
+QN_CORE_EXPORT bool SetFieldDefault(TField *field, const QString &value);
 // Null text fields become "", null number fields 0; other types stay null.
 QN_CORE_EXPORT void FillNullFields(TDataSet *dataSet);
 

@@ -215,6 +215,13 @@ public:
     virtual QStringList EntryColumns(const TDataSet *xDataSet) const;
     // Captions, handlers and widths of the fields from display lines (field,caption,width).
     void SetFieldLabel(TDataSet *xDataSet, const QString &SQLDisplay);
+    // The dataset and field a data control (edit, combo box, check box) is bound to; null and
+    // empty for any other widget.
+    struct BoundField {
+        TDataSet *dataSet = nullptr;
+        QString field;
+    };
+    static BoundField BoundFieldOf(QWidget *xWidget);
     // The base colour of the controls bound to the fields of xField (separated by xDot).
     void ChangeFieldColor(const QString &xField, const QString &xDot, const QColor &xColor);
 

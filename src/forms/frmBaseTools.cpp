@@ -44,18 +44,6 @@ QString rangeValue(TValueType xType, const QString &xStored)
     return ZtIsNumeric(xType) ? xStored : QuotedStr(xStored);
 }
 
-// The field a data control is bound to; empty for any other widget.
-QString boundField(QWidget *xWidget)
-{
-    if (auto *edit = dynamic_cast<TztDBEdit *>(xWidget))
-        return edit->DataField();
-    if (auto *combo = dynamic_cast<TztComboBox *>(xWidget))
-        return combo->DataField();
-    if (auto *check = dynamic_cast<TztCheckBox *>(xWidget))
-        return check->DataField();
-    return QString();
-}
-
 // The data dictionary's captions (ADMMD) of the columns of a table, read once per table.
 class DictionaryCaptions {
 public:
@@ -329,11 +317,22 @@ void TfrmBase::SetFieldLabel(TDataSet *xDataSet, const QString &SQLDisplay)
         dm->SetFieldLabel(xDataSet, SQLDisplay);
 }
 
+TfrmBase::BoundField TfrmBase::BoundFieldOf(QWidget *xWidget)
+{
+    if (auto *edit = dynamic_cast<TztDBEdit *>(xWidget))
+        return { edit->DataSource(), edit->DataField() };
+    if (auto *combo = dynamic_cast<TztComboBox *>(xWidget))
+        return { combo->DataSource(), combo->DataField() };
+    if (auto *check = dynamic_cast<TztCheckBox *>(xWidget))
+        return { check->DataSource(), check->DataField() };
+    return {};
+}
+
 void TfrmBase::ChangeFieldColor(const QString &xField, const QString &xDot, const QColor &xColor)
 {
     const QStringList names = namesOf(xField, xDot);
     for (QWidget *widget : findChildren<QWidget *>()) {
-        const QString field = boundField(widget);
+        const QString field = BoundFieldOf(widget).field;
         if (field.isEmpty() || !names.contains(field, Qt::CaseInsensitive))
             continue;
         QPalette palette = widget->palette();

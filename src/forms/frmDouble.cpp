@@ -660,7 +660,7 @@ bool TfrmDouble::AppendDetailLine()
 // focus and giving it back neither leaves nor enters the lines.
 void TfrmDouble::detailFocusChanged(QWidget *xOld, QWidget *xNow)
 {
-    (void)xOld;
+    (void)xOld; // where the focus was is the lines' own state (m_inDetail)
     if (!xNow || xNow->window() != window())
         return;
     const bool is = xNow == grdDetail || grdDetail->isAncestorOf(xNow);

@@ -1070,22 +1070,15 @@ void TfrmSingle::FocusField(const TField *xField)
 {
     if (!xField)
         return;
-    const TDataSet *data = xField->dataSet();
     const QString name = xField->fieldName();
-    const auto boundHere = [&](const auto *xControl) {
-        return xControl->DataSource() == data
-            && xControl->DataField().compare(name, Qt::CaseInsensitive) == 0;
-    };
     QWidget *control = nullptr;
-    for (TztDBEdit *edit : findChildren<TztDBEdit *>())
-        if (!control && boundHere(edit))
-            control = edit;
-    for (TztComboBox *combo : findChildren<TztComboBox *>())
-        if (!control && boundHere(combo))
-            control = combo;
-    for (TztCheckBox *check : findChildren<TztCheckBox *>())
-        if (!control && boundHere(check))
-            control = check;
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        const BoundField bound = BoundFieldOf(widget);
+        if (bound.dataSet == xField->dataSet() && bound.field.compare(name, Qt::CaseInsensitive) == 0) {
+            control = widget;
+            break;
+        }
+    }
     if (!control)
         control = findChild<QWidget *>(u"ed"_s + name);
     if (!control)

@@ -74,10 +74,7 @@ void CustomerRules::Put(const QString &xName, const QString &xValue)
 
 void CustomerRules::PutDefault(const QString &xName, const QString &xValue)
 {
-    try {
-        Put(xName, xValue);
-    } catch (const plat::Abort &) {
-    }
+    SetFieldDefault(qryMaster->findField(xName), xValue);
 }
 
 void CustomerRules::Bind()

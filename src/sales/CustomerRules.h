@@ -62,8 +62,7 @@ protected:
     TField &M(const QString &xName);
     QString S(const QString &xName);
     void Put(const QString &xName, const QString &xValue);
-    // A new record's default: one its field's check refuses now (what it names was removed
-    // since) leaves the field empty, the check having said so, and the record goes on.
+    // A new record's default (SetFieldDefault): one its check refuses is left empty.
     void PutDefault(const QString &xName, const QString &xValue);
     // A salesperson of job class "3"; else "此人員不存在或職務分類不符 !" and the value is refused.
     void CheckSales(TField &Sender, const QString &xNameField);

@@ -183,10 +183,7 @@ void SalesSlipRules::Put(const QString &xName, const QString &xValue)
 
 void SalesSlipRules::PutDefault(const QString &xName, const QString &xValue)
 {
-    try {
-        Put(xName, xValue);
-    } catch (const plat::Abort &) {
-    }
+    SetFieldDefault(qryMaster->findField(xName), xValue);
 }
 
 bool SalesSlipRules::Inserting() const

@@ -254,8 +254,7 @@ protected:
     QString D(const QString &xName);
     // Writes a header field through its validator.
     void Put(const QString &xName, const QString &xValue);
-    // A new record's default: one its field's check refuses now (what it names was removed
-    // since) leaves the field empty, the check having said so, and the record goes on.
+    // A new record's default (SetFieldDefault): one its check refuses is left empty.
     void PutDefault(const QString &xName, const QString &xValue);
     bool Inserting() const;
     bool Editing() const;

@@ -5,17 +5,18 @@
 // no window, and leaves the form browsing.
 #include "forms/LayoutFaults.h"
 
-#include "controls/ChoiceControls.h"
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
-#include "controls/EditControls.h"
 #include "forms/FormRegistry.h"
 #include "forms/frmSingle.h"
 #include "support/DemoInstallation.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHash>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTabWidget>
@@ -80,15 +81,10 @@ QList<RecordInput> recordInputs(TfrmSingle *xForm, const QString &xClass)
     };
     for (int i = 0; i < xForm->PageControl1->count(); ++i) {
         QWidget *page = xForm->PageControl1->widget(i);
-        for (TztDBEdit *edit : page->findChildren<TztDBEdit *>())
-            if (edit->DataSource() && !edit->DataField().isEmpty())
-                add(edit, edit->DataSource(), edit->DataField());
-        for (TztComboBox *box : page->findChildren<TztComboBox *>())
-            if (box->DataSource() && !box->DataField().isEmpty())
-                add(box, box->DataSource(), box->DataField());
-        for (TztCheckBox *check : page->findChildren<TztCheckBox *>())
-            if (check->DataSource() && !check->DataField().isEmpty())
-                add(check, check->DataSource(), check->DataField());
+        for (QWidget *control : page->findChildren<QWidget *>())
+            if (const TfrmBase::BoundField bound = TfrmBase::BoundFieldOf(control);
+                bound.dataSet && !bound.field.isEmpty())
+                add(control, bound.dataSet, bound.field);
         for (QWidget *input : page->findChildren<QWidget *>()) {
             const bool text = qobject_cast<QLineEdit *>(input) || qobject_cast<QPlainTextEdit *>(input)
                 || qobject_cast<QTextEdit *>(input) || qobject_cast<QAbstractSpinBox *>(input);
@@ -287,7 +283,7 @@ TEST_F(BrowseEntryTest, ARefusedEditLeavesTheCashierBillsLinesClosed)
     f->DoMyEdit();
     EXPECT_EQ(texts(), QStringList { u"無修改權限!"_s });
     EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
-    EXPECT_FALSE(lines->entryOpen());
+    EXPECT_FALSE(lines->datasetModel()->takesEntry());
     EXPECT_TRUE(lines->datasetModel()->readOnly());
     f->hide();
 }
