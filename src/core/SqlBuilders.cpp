@@ -481,6 +481,23 @@ QString ZtInvalidText(TValueType type, const QString &caption, const QString &te
     return caption + u" [" + text + u"] " + kind;
 }
 
+QString ZtFileNameRefusal(const QString &caption, const QString &text, bool xOneName)
+{
+    const bool english = ZtEnglish();
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return caption
+                + (english ? u" holds a control character: it cannot name a file or folder"_s
+                           : u" 含有控制字元,不可作為檔案或資料夾名稱"_s);
+    if (xOneName) {
+        const QString name = text.trimmed();
+        if (name.contains(u'/') || name.contains(u'\\') || name == u".."_s || name == u"."_s)
+            return caption + u" ["_s + name + u"] "_s
+                + (english ? u"must be a name, without / \\ or .."_s : u"須為名稱,不可含有 / \\ 或 .."_s);
+    }
+    return QString();
+}
+
 bool RangeWhere(QString &where, const QString &field, const QString &oper, TValueType type,
     const QString &from, const QString &to, bool required, const QString &caption, QString &storedFrom,
     QString &storedTo, ConditionRefusal &refusal)

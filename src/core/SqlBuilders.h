@@ -87,6 +87,10 @@ QN_CORE_EXPORT QString ZtSqlValue(TValueType type, const QString &stored);
 QN_CORE_EXPORT QString ZtRequiredText(const QString &caption);
 // The refusal of a text that is not a value of its type.
 QN_CORE_EXPORT QString ZtInvalidText(TValueType type, const QString &caption, const QString &text);
+// Why a typed or received text cannot be a file or folder path (xOneName false) or one
+// name within a folder (xOneName true): a NUL or another control character, and for one
+// name also a path separator or "..". Empty when it can; the refusal names the caption.
+QN_CORE_EXPORT QString ZtFileNameRefusal(const QString &caption, const QString &text, bool xOneName);
 
 // Why a condition refused its value, and which value (0 the value or the from
 // value of a range, 1 the to value) the user has to correct.

@@ -58,7 +58,12 @@ QString BoundedText(const QString &text, qsizetype xMax)
 {
     if (text.size() <= xMax)
         return text;
-    return text.left(xMax) + u"…(共 "_s + QString::number(text.size()) + u" 字)"_s;
+    // The note counts within the bound, so a cut text is never cut again.
+    const QString note = u"…(共 "_s + QString::number(text.size()) + u" 字)"_s;
+    qsizetype kept = qMax<qsizetype>(0, xMax - note.size());
+    if (kept > 0 && text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.left(kept) + note;
 }
 
 QString ReplaceFirst(const QString &text, const QString &oldText, const QString &newText)

@@ -19,7 +19,7 @@ inline const QString CR = QStringLiteral("\r");
 QN_CORE_EXPORT QString ReplaceAll(
     const QString &text, const QString &oldText, const QString &newText, bool doTrim);
 // The first occurrence replaced (none when the two are equal ignoring case); always trimmed.
-// The text, or its first xMax characters and "…(共 n 字)" when it is longer: a
+// The text, or when it is longer its start and "…(共 n 字)" in xMax characters: a
 // value quoted in a message line or a log stays short whatever it holds.
 QN_CORE_EXPORT QString BoundedText(const QString &text, qsizetype xMax);
 QN_CORE_EXPORT QString ReplaceFirst(const QString &text, const QString &oldText, const QString &newText);

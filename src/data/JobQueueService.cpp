@@ -176,8 +176,10 @@ QString changedOptions(const QString &xml, const QString &kind, const QString &o
     if (child.isNull())
         return xml;
     const QString unit = kind == u"D" ? u"D"_s : u"M"_s;
-    QString from = formulaValue(fromFormula, token, n, unit);
-    QString to = formulaValue(toFormula, token, n, unit);
+    // A monthly run is counted from its year and month: its day (the 31st of April) need not exist.
+    const QString base = kind == u"M" ? n.left(6) : n;
+    QString from = formulaValue(fromFormula, token, base, unit);
+    QString to = formulaValue(toFormula, token, base, unit);
     if (kind == u"M") {
         from = from.left(6);
         to = to.left(6);

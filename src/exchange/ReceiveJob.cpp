@@ -23,8 +23,14 @@ ReceiveJob::ReceiveJob(TdmBase *xDm) : BatchJob(xDm)
     for (TADOQuery *query : { &InsertTAXWC, &InsertTAXWD, &DeleteTAXWC, &DeleteTAXWD })
         query->connection = &BatchConnect;
     CheckPower = true;
-    DeclareCondition(u"edPathXML"_s, u"選擇匯入路徑"_s, ConditionKind::Text).required = true;
-    DeclareCondition(u"edSucessPath"_s, u"選擇成功匯入搬移路徑"_s, ConditionKind::Text).required = true;
+    DeclareCondition(u"edPathXML"_s, u"選擇匯入路徑"_s, ConditionKind::Text)
+        .namesFile(JobCondition::FileName::Path)
+        .required
+        = true;
+    DeclareCondition(u"edSucessPath"_s, u"選擇成功匯入搬移路徑"_s, ConditionKind::Text)
+        .namesFile(JobCondition::FileName::Path)
+        .required
+        = true;
     // Without the two folders the files would be looked for, and moved, in the program's own folder.
     RequiredFields = u"edPathXML,edSucessPath"_s;
 }

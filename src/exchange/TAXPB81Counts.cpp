@@ -69,9 +69,10 @@ QList<CountStep> countSteps(bool xTaxV2)
 
 void TAXPB81Job::DoTAXWR()
 {
+    const QStringList days = messageDays();
     const QList<CountStep> steps = countSteps(Glb->isTaxV2);
     TADOQuery counts(&BatchConnect), write(&BatchConnect);
-    for (const QString &day : days(StartDate(), EndDate())) {
+    for (const QString &day : days) {
         // (company, type) -> the counts of the day, in the order the steps first name them
         QMap<std::pair<QString, QString>, QMap<QString, qint64>> rows;
         for (const CountStep &step : steps) {

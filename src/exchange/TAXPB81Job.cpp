@@ -64,7 +64,10 @@ TAXPB81Job::TAXPB81Job(TdmBase *xDm) : BatchJob(xDm)
     DeclareCondition(u"edMail"_s, u"MAIL帳號(多個逗號分開)"_s, ConditionKind::Text);
     DeclareCondition(
         u"chkSummaryResult"_s, u"匯入turnkey SummaryResult"_s, ConditionKind::Flag, vt_String, u"Y"_s);
-    DeclareCondition(u"edTurnkeyPath"_s, u"turnkey根 資料夾"_s, ConditionKind::Text).required = true;
+    DeclareCondition(u"edTurnkeyPath"_s, u"turnkey根 資料夾"_s, ConditionKind::Text)
+        .namesFile(JobCondition::FileName::Path)
+        .required
+        = true;
     DeclareCondition(u"chkTAXWR"_s, u"產生 張數檢核檔"_s, ConditionKind::Flag, vt_String, u"Y"_s);
     DeclareCondition(u"chkLineBot"_s, u"呼叫lineBot通知"_s, ConditionKind::Flag, vt_String, u"Y"_s);
     DeclareCondition(u"edHost"_s, u"taxpb135 api"_s, ConditionKind::Text).required = true;
@@ -113,6 +116,8 @@ void TAXPB81Job::MakeMainSQL()
     }
     QString where = u" /*WHERE*/ WHERE  STATUS<>'Agree' "_s;
     AddWhere(where, u"rgMessageDate"_s, u"SUBSTRING(MESSAGE_DTS,1,8)"_s, u" AND "_s);
+    // The run walks the range's days: it must be one, in order.
+    DateRange(u"rgMessageDate"_s);
     AddWhere(where, u"rgMessageTime"_s, u"SUBSTRING(MESSAGE_DTS,9,4)"_s, u" AND "_s);
     AddWhere(where, u"edType"_s, u"MESSAGE_TYPE"_s, u" = "_s);
     PrepareSQL(&qryMain,

@@ -62,7 +62,8 @@ private:
     void sendMail();
     QString turnkeyRoot() const;
     // Days from xFrom to xTo inclusive (YYYYMMDD).
-    static QStringList days(const QString &xFrom, const QString &xTo);
+    // The days of rgMessageDate; a range that is not one is refused before any work.
+    QStringList messageDays();
     // The messages of one summary file, each replaced as one.
     void importSummary(const QString &xDay, const MigElement &xRoot);
 };

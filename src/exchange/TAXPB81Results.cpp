@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/TrimText.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,16 +43,18 @@ QStringList dayFiles(const QString &xFolder, const QString &xSuffix)
 
 } // namespace
 
-QStringList TAXPB81Job::days(const QString &xFrom, const QString &xTo)
+QStringList TAXPB81Job::messageDays()
 {
+    const auto [first, last] = DateRange(u"rgMessageDate"_s);
     QStringList result;
-    for (QString day = xFrom; !day.isEmpty() && day <= xTo; day = YmdAdd(day, u"D"_s, 1))
-        result << day;
+    for (QDate day = first; day <= last; day = day.addDays(1))
+        result << day.toString(u"yyyyMMdd"_s);
     return result;
 }
 
 void TAXPB81Job::DoImportSummaryResult()
 {
+    const QStringList days = messageDays();
     const QString summaries = JoinPath(turnkeyRoot(), u"Unpack\\BAK\\SummaryResult"_s);
     PrepareSQL(&DeleteTAXWP, u" DELETE TAXWP WHERE WP001=:WP001 AND WP002=:WP002 AND WP003=:WP003 "_s);
     PrepareSQL(&DeleteTAXWQ, u" DELETE TAXWQ WHERE WQ001=:WQ001 AND WQ002=:WQ002 AND WQ003=:WQ003 "_s);
@@ -61,7 +64,7 @@ void TAXPB81Job::DoImportSummaryResult()
     PrepareSQL(&InsertTAXWQ,
         u" INSERT INTO TAXWQ (WQ001,WQ002,WQ003,WQ004,WQ005,WQ006,WQ007) VALUES "
         u"(:WQ001,:WQ002,:WQ003,:WQ004,:WQ005,:WQ006,:WQ007) "_s);
-    for (const QString &day : days(StartDate(), EndDate())) {
+    for (const QString &day : days) {
         const QString folder = JoinPath(summaries, day);
         if (!QFileInfo(plat::paths::toLocal(folder)).isDir()) {
             addResult(u"WWW turnkey的[檢核資料]未產生.(SummaryResultPath): "_s + folder);

@@ -141,6 +141,47 @@ void BatchJob::AddWhere(QString &xWhere, const QString &xName, const QString &xF
     }
 }
 
+bool BatchJob::fileNamesTaken()
+{
+    for (const JobCondition &c : m_conditions) {
+        if (c.fileName == JobCondition::FileName::No)
+            continue;
+        const QString refusal
+            = ZtFileNameRefusal(c.caption, Option(c.name), c.fileName == JobCondition::FileName::OneName);
+        if (!refusal.isEmpty()) {
+            ShowMessage(refusal);
+            addResult(u"XXX "_s + refusal);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::pair<QDate, QDate> BatchJob::DateRange(const QString &xName)
+{
+    const JobCondition *c = Condition(xName);
+    const QString caption = c ? c->caption : xName;
+    const auto [from, to] = OptionRange(xName);
+    const QString a = plat::trim(from), b = plat::trim(to);
+    QString storedFrom, storedTo, message;
+    if (a.isEmpty() || b.isEmpty())
+        message = ZtRequiredText(caption);
+    else if (!ZtStoredValue(vt_Date, a, storedFrom))
+        message = ZtInvalidText(vt_Date, caption, a);
+    else if (!ZtStoredValue(vt_Date, b, storedTo))
+        message = ZtInvalidText(vt_Date, caption, b);
+    const QDate first = QDate::fromString(storedFrom, u"yyyyMMdd"_s);
+    const QDate last = QDate::fromString(storedTo, u"yyyyMMdd"_s);
+    if (message.isEmpty() && first > last)
+        message = caption + u" ["_s + a + u"～"_s + b + u"] "_s
+            + LangText(u"起日不可大於迄日"_s, u"starts after its end"_s);
+    if (!message.isEmpty()) {
+        addResult(u"XXX "_s + message);
+        RefuseCondition(message);
+    }
+    return { first, last };
+}
+
 void BatchJob::SetOptionText(const QString &xText)
 {
     Options = JobOptions::parse(xText, u"BatchOption"_s, &OptionsError);
@@ -243,6 +284,10 @@ bool BatchJob::Execute(bool xClearResult)
         return false;
     }
     FConditionFault.clear();
+    if (!fileNamesTaken()) {
+        copyToCallWork();
+        return false;
+    }
     if (!ExtractOption()) {
         // The message names the condition that failed.
         const QString refusal
@@ -432,15 +477,12 @@ void BatchJob::addResult(const QString &xMsg)
     // A result line is laid out whole by the result window: a line holding a
     // huge value (a received file's, a statement's) is cut to a bound.
     constexpr qsizetype kResultLineChars = 2000;
-    if (xMsg.size() > kResultLineChars) {
-        addResult(BoundedText(xMsg, kResultLineChars));
-        return;
-    }
-    m_lines.append(xMsg);
-    if (xMsg.contains(u"XXX"_s))
+    const QString line = BoundedText(xMsg, kResultLineChars);
+    m_lines.append(line);
+    if (line.contains(u"XXX"_s))
         ++m_errorLines;
     if (OnResultLine)
-        OnResultLine(xMsg);
+        OnResultLine(line);
 }
 
 void BatchJob::addResultError(const QString &xMsg)

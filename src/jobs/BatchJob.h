@@ -55,6 +55,14 @@ struct QN_CORE_EXPORT JobCondition {
     bool required = false;
     // Shown in the condition line and saved with the conditions (a component of Tag 0).
     bool isCondition = true;
+    // A value that becomes a file or folder path, or one name within a folder: a run
+    // refuses it when it cannot be one (ZtFileNameRefusal).
+    enum class FileName { No, Path, OneName } fileName = FileName::No;
+    JobCondition &namesFile(FileName xKind)
+    {
+        fileName = xKind;
+        return *this;
+    }
 };
 
 class QN_CORE_EXPORT BatchJob {
@@ -109,6 +117,9 @@ public:
     // error line, shows its warning and aborts silently.
     void AddWhere(QString &xWhere, const QString &xName, const QString &xField,
         const QString &xOper = QStringLiteral(" AND "));
+    // The days of a date range that a job walks: both ends given, real dates, the
+    // start not after the end. Otherwise the range is refused as AddWhere refuses.
+    std::pair<QDate, QDate> DateRange(const QString &xName);
     // The comma-separated names of the conditions that must hold a value.
     QString RequiredFields;
     // "條件:" + caption=value of every condition, or empty.
@@ -213,4 +224,6 @@ private:
     void runFree();
     void finishRun();
     void copyToCallWork();
+    // False after refusing a file or folder condition that cannot be one.
+    bool fileNamesTaken();
 };

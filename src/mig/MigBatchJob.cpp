@@ -44,7 +44,10 @@ MigBatchJob::MigBatchJob(TdmBase *xDm) : BatchJob(xDm)
     qryTAXWC.name = u"qryTAXWC"_s;
     qryTAXWD.name = u"qryTAXWD"_s;
     CheckPower = true;
-    DeclareCondition(u"edPathXML"_s, u"匯出XML路徑"_s, ConditionKind::Text).required = true;
+    DeclareCondition(u"edPathXML"_s, u"匯出XML路徑"_s, ConditionKind::Text)
+        .namesFile(JobCondition::FileName::Path)
+        .required
+        = true;
     // Without a folder no file can be placed: the run is refused before anything is staged.
     RequiredFields = u"edPathXML"_s;
     DeclareCondition(u"btnReload"_s, u"已上傳重新產生"_s, ConditionKind::Flag, vt_String, u"N"_s);
@@ -194,10 +197,12 @@ QString MigBatchJob::OutputFolderName() const
 
 bool MigBatchJob::CheckOutputFolder()
 {
-    if (TurnkeyPathIsWhole(OutputPath()))
+    QString refusal = ZtFileNameRefusal(OutputFolderName(), OutputPath(), false);
+    if (refusal.isEmpty() && TurnkeyPathIsWhole(OutputPath()))
         return true;
     FFileFailed = true;
-    const QString refusal = TurnkeyPathRefusal(OutputFolderName(), OutputPath());
+    if (refusal.isEmpty())
+        refusal = TurnkeyPathRefusal(OutputFolderName(), OutputPath());
     addResult(u"XXX "_s + refusal);
     ShowMessage(refusal);
     return false;
@@ -359,6 +364,14 @@ bool MigBatchJob::placeFile(const QString &xTempFile, const QString &xFinalFile,
 bool MigBatchJob::DoGeneXML(const QString &xBatchNo, const QStringList &xNumbers)
 {
     FFileFailed = false;
+    // The typed batch number names the run's lock file.
+    const QString batchRefusal = ZtFileNameRefusal(LangText(u"批次號"_s, u"Batch number"_s), xBatchNo, true);
+    if (!batchRefusal.isEmpty()) {
+        addResult(u"XXX "_s + batchRefusal);
+        ShowMessage(batchRefusal);
+        ++FRollBacks;
+        return false;
+    }
     if (!CheckOutputFolder()) {
         ++FRollBacks;
         return false;

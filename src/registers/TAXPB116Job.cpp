@@ -60,16 +60,10 @@ void TAXPB116Job::MakeMainSQL()
     FHaveMainSQL = false;
     QString test;
     AddWhere(test, u"rgWK002"_s, u"TEST"_s);
-    const auto [from, to] = OptionRange(u"rgWK002"_s);
-    FBegin = from;
-    FFinal = to;
-    // A range open at either end has no day to begin or end the walk with.
-    if (FBegin.isEmpty() || FFinal.isEmpty()) {
-        const QString message = u"選擇發票日期 不可空白"_s;
-        addResultError(message);
-        ShowMessage(message);
-        throw plat::Abort();
-    }
+    // The walk over the days needs both ends, in order.
+    const auto [first, last] = DateRange(u"rgWK002"_s);
+    FBegin = first;
+    FFinal = last;
     PrepareSQL(&qryMain,
         u" SELECT * FROM TAXWK   WHERE 1=1 "_s + conditions(u"WK001"_s, u"WK002"_s)
             + u" ORDER BY WK001,WK002,WK003 "_s);
@@ -89,14 +83,14 @@ void TAXPB116Job::OnBatchEnter()
         numbers << SelectTAXMA.fieldByName(u"MA003"_s).asString();
     SelectTAXMA.close();
     FRows.clear();
-    QDate day = QDate::fromString(FBegin, u"yyyyMMdd"_s);
-    for (QString d = FBegin; day.isValid() && d <= FFinal;
-         day = day.addDays(1), d = day.toString(u"yyyyMMdd"_s))
+    for (QDate day = FBegin; day <= FFinal; day = day.addDays(1)) {
+        const QString d = day.toString(u"yyyyMMdd"_s);
         for (const QString &number : numbers) {
             JustDoSQL(&qryTemp, u"INSERT INTO TAXWK (WK001,WK002,WK003) VALUES (:A,:B,'1')"_s,
                 QVariantList { number, d }, 0, true);
             FRows.insert(key({ number, d }), true);
         }
+    }
 }
 
 QHash<QString, TAXPB116Job::Group> TAXPB116Job::groups(

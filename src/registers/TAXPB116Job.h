@@ -9,6 +9,7 @@
 #pragma once
 #include "jobs/BatchJob.h"
 
+#include <QDate>
 #include <QHash>
 
 class QN_CORE_EXPORT TAXPB116Job : public BatchJob {
@@ -19,7 +20,7 @@ public:
     static QString Notes();
 
     TADOQuery DeleteTAXWK, SelectTAXMA, qryFrom, SelectTAXWG, SelectTAXWJ, UpdateTAXWK;
-    QString FBegin, FFinal; // the first and last day "YYYYMMDD"
+    QDate FBegin, FFinal; // the first and last day
 
     void MakeMainSQL() override;
     // Deletes the kind "1" rows of the selection and adds an empty row per company and day.

@@ -41,7 +41,10 @@ TAXPB121Job::TAXPB121Job(TdmBase *xDm) : BatchJob(xDm)
         query->connection = &BatchConnect;
     DeclareCondition(u"cboKind"_s, u"編碼:"_s, ConditionKind::Choice, vt_String, u"(2).UTF8"_s);
     DeclareCondition(u"MC001"_s, u"申報公司"_s, ConditionKind::Text).required = true;
-    DeclareCondition(u"edFile"_s, u"會計憑證下載明細(CSV)"_s, ConditionKind::Text).required = true;
+    DeclareCondition(u"edFile"_s, u"會計憑證下載明細(CSV)"_s, ConditionKind::Text)
+        .namesFile(JobCondition::FileName::Path)
+        .required
+        = true;
 }
 
 QString TAXPB121Job::Title()

@@ -22,7 +22,10 @@ TAXPB07Job::TAXPB07Job(TdmBase *xDm) : BatchJob(xDm)
     Caption = Title();
     DeclareCondition(u"ed01"_s, u"選擇申報公司"_s, ConditionKind::Text).required = true;
     DeclareCondition(u"me02"_s, u"選擇所屬起始年月"_s, ConditionKind::Text, vt_YYMM).required = true;
-    DeclareCondition(u"ed04"_s, u"媒體檔案名稱"_s, ConditionKind::Text).required = true;
+    DeclareCondition(u"ed04"_s, u"媒體檔案名稱"_s, ConditionKind::Text)
+        .namesFile(JobCondition::FileName::Path)
+        .required
+        = true;
     DeclareCondition(u"chk03"_s, u"發票號碼空白者,不寫入開立年月"_s, ConditionKind::Flag, vt_String, u"N"_s);
     RequiredFields = u"ed01,me02,ed04"_s;
 }

@@ -48,7 +48,10 @@ TAXPB122Job::TAXPB122Job(TdmBase *xDm) : BatchJob(xDm)
     Caption = Title();
     for (TADOQuery *query : { &SelectTAXWE, &checkTAXWE })
         query->connection = &BatchConnect;
-    DeclareCondition(u"edFile"_s, u"平台配號資料夾"_s, ConditionKind::Text).required = true;
+    DeclareCondition(u"edFile"_s, u"平台配號資料夾"_s, ConditionKind::Text)
+        .namesFile(JobCondition::FileName::Path)
+        .required
+        = true;
     DeclareCondition(u"edMonth"_s, u"下載年月(偶數月)[比發票期別早]"_s, ConditionKind::Text, vt_YYMM);
     DeclareCondition(u"chkTAXPB112"_s, kTAXPB112Caption, ConditionKind::Flag, vt_String, u"Y"_s);
     DeclareCondition(u"edApi"_s, u"api url:"_s, ConditionKind::Text).isCondition = false;

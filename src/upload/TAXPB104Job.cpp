@@ -79,7 +79,8 @@ TAXPB104Job::TAXPB104Job(TdmBase *xDm) : MigBatchJob(xDm)
     DeclareCondition(u"me03"_s, u"選擇發票期別(雙月)"_s, ConditionKind::Text, vt_YYMM).required = true;
     DeclareCondition(u"sp03"_s, u"選擇發票號碼"_s, ConditionKind::List);
     DeclareCondition(u"sp04"_s, u"發票號碼(選項未完成)"_s, ConditionKind::Range);
-    DeclareCondition(u"edPathC0401"_s, u"匯出開立(C0401)XML路徑"_s, ConditionKind::Text);
+    DeclareCondition(u"edPathC0401"_s, u"匯出開立(C0401)XML路徑"_s, ConditionKind::Text)
+        .namesFile(JobCondition::FileName::Path);
     condition(u"edPathXML"_s)->caption = u"匯出作廢(C0501)XML路徑"_s;
     DeclareCondition(u"chkTAXWF"_s, u"先產生到進銷項維護檔"_s, ConditionKind::Flag, vt_String, u"Y"_s);
     DeclareCondition(

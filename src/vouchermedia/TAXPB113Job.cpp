@@ -27,7 +27,10 @@ TAXPB113Job::TAXPB113Job(TdmBase *xDm) : BatchJob(xDm)
     for (TADOQuery *query : { &InsertTAXWJ, &qryDates, &DeleteTAXWJ })
         query->connection = &BatchConnect;
     DeclareCondition(u"rgWJ002"_s, u"選擇年月"_s, ConditionKind::Range, vt_YYMM).required = true;
-    DeclareCondition(u"edPath"_s, u"匯入媒體檔路徑(統編.TXT)"_s, ConditionKind::Text).required = true;
+    DeclareCondition(u"edPath"_s, u"匯入媒體檔路徑(統編.TXT)"_s, ConditionKind::Text)
+        .namesFile(JobCondition::FileName::Path)
+        .required
+        = true;
     DeclareCondition(u"chkDelete"_s, u"先刪除中間檔資料"_s, ConditionKind::Flag, vt_String, u"Y"_s);
     RequiredFields = u"rgWJ002,edPath"_s;
 }

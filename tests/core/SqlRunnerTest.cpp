@@ -168,10 +168,11 @@ TEST(SqlRunner, FailuresAsTheFailureTableSays)
         << error.toStdString();
     EXPECT_EQ(f.failureLog(), u"[2025/03/07 14:05:09:123] "_s + error + u"\r\n"_s);
 
-    // A value is quoted up to 200 characters, its length said beside: the line stays short.
+    // A value is quoted in 200 characters, its length said within them: the line stays short.
     const QString huge(1000000, u'x');
+    const QString note = u"…(共 1000000 字)"_s;
     EXPECT_FALSE(f.run(u"INSERT INTO T (K, V) VALUES (:K, :V)"_s, { u"A"_s, huge }, false, error));
-    EXPECT_TRUE(error.endsWith(u" 參數:,A,"_s + huge.left(200) + u"…(共 1000000 字)"_s))
+    EXPECT_TRUE(error.endsWith(u" 參數:,A,"_s + huge.left(200 - note.size()) + note))
         << error.right(300).toStdString();
 }
 

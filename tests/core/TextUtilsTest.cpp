@@ -116,6 +116,23 @@ TEST(TextUtils, ReplaceAllAndFirst)
         u"SELECT * FROM DEMO..T WHERE DEMO=1"_s);
 }
 
+TEST(TextUtils, BoundedTextKeepsItsNoteWithinTheBound)
+{
+    const QString bound2000(2000, u'a');
+    EXPECT_EQ(BoundedText(bound2000, 2000), bound2000) << "at the bound: whole";
+    const QString note2001 = u"…(共 2001 字)"_s;
+    EXPECT_EQ(BoundedText(bound2000 + u'b', 2000), bound2000.left(2000 - note2001.size()) + note2001);
+    const QString cut = BoundedText(QString(100000, u'x'), 2000);
+    EXPECT_EQ(cut.size(), 2000);
+    EXPECT_EQ(BoundedText(cut, 2000), cut) << "a cut text is not cut again";
+    // A character outside the basic plane is kept whole or left out, never halved.
+    const QString wide
+        = QString(1988, u'a') + u"𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋"_s; // 2,004 characters, the cut inside a pair
+    const QString cutWide = BoundedText(wide, 2000);
+    EXPECT_LE(cutWide.size(), 2000);
+    EXPECT_FALSE(cutWide.at(cutWide.indexOf(u'…') - 1).isHighSurrogate()) << cutWide.right(20).toStdString();
+}
+
 TEST(TextUtils, TaggedLines)
 {
     const QStringList source { u"SELECT a FROM t"_s, u"x/*where*/ 1=1"_s, u"/*WHERE*/ y"_s };

@@ -266,6 +266,43 @@ TEST_F(DataModuleJobs, ChangingOptionFollowsTheNextRun)
     }
 }
 
+TEST_F(DataModuleJobs, EachRunOfAMonthlyScheduleGetsTheOptionOfItsOwnMonth)
+{
+    // Runs on a day the month lacks (the 31st of April, the 29th of February 2027) count from their month.
+    struct Case {
+        int day;
+        QString start;
+        int runs;
+    };
+    const Case cases[] = { { 31, u"20270131"_s, 14 }, { 29, u"20270129"_s, 14 }, { 30, u"20270130"_s, 14 },
+        { 29, u"20280129"_s, 3 }, { 30, u"20280130"_s, 3 } };
+    for (const Case &c : cases) {
+        for (const bool range : { false, true }) {
+            dm->SysConnection.execute(u"DELETE FROM SYSSE"_s);
+            dm->SysConnection.execute(u"DELETE FROM SYSKA"_s);
+            insertSchedule(with(dailySchedule(),
+                { { u"SE101"_s, u"M"_s }, { u"SE108"_s, c.day }, { u"SE106"_s, c.start },
+                    { u"HHMM"_s, u"1000"_s }, { u"SE100"_s, u"DT"_s }, { u"SE114"_s, u"[下次年月]-1"_s },
+                    { u"SE115"_s, range ? u"[下次年月]"_s : QString() },
+                    { u"PARAM1"_s, batchOption(u"DT"_s, range ? u"202601～202601"_s : u"202601"_s) } }));
+            QString date = c.start, time = u"1000"_s;
+            QDate month = QDate::fromString(c.start.left(6) + u"01"_s, u"yyyyMMdd"_s);
+            for (int run = 1; run <= c.runs; ++run) {
+                EXPECT_TRUE(dm->DoNext_SYSSE(u"J1"_s, true, date, time)) << c.day << " run " << run;
+                month = month.addMonths(1);
+                const QString own = month.toString(u"yyyyMM"_s);
+                const QString before = month.addMonths(-1).toString(u"yyyyMM"_s);
+                date = scheduleValue(u"SE109"_s);
+                time = scheduleValue(u"SE110"_s);
+                ASSERT_EQ(date, own + QString::number(c.day)) << c.start.toStdString() << " run " << run;
+                EXPECT_EQ(
+                    optionValue(scheduleValue(u"PARAM1"_s), u"DT"_s), range ? before + u"～"_s + own : before)
+                    << "the run of " << date.toStdString() << (range ? " (range)" : "");
+            }
+        }
+    }
+}
+
 TEST_F(DataModuleJobs, ComputedScheduleQueuesItsNextRunAlone)
 {
     insertSchedule(dailySchedule());

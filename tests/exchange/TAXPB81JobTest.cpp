@@ -267,6 +267,66 @@ TEST_F(TAXPB81Test, DailyCountsComeFromEverySource)
         << job->resultText().toStdString();
 }
 
+// The walks over the days of the range: a range that is not one is refused, naming
+// the field, before any day is read or written; one day is walked once.
+TEST_F(TAXPB81Test, TheDayWalksRefuseARangeThatIsNotOne)
+{
+    struct Case {
+        const char *name;
+        QString range, refusal;
+    };
+    const Case cases[] = {
+        { "an unreadable end", u"20250110,x"_s, u"事件/訊息日期 [x] 不是正確的日期"_s },
+        { "an end that is no day", u"20250110,20250231"_s, u"事件/訊息日期 [20250231] 不是正確的日期"_s },
+        { "a reversed range", u"20250111,20250110"_s,
+            u"事件/訊息日期 [20250111～20250110] 起日不可大於迄日"_s },
+        { "one day", u"20250110,20250110"_s, QString() },
+    };
+    for (const Case &c : cases) {
+        for (const bool counts : { true, false }) {
+            SCOPED_TRACE(std::string(c.name) + (counts ? " (counts)" : " (summaries)"));
+            dm->ADOConnection1.execute(u"DELETE FROM TAXWR"_s);
+            dm->ADOConnection1.execute(
+                u"INSERT INTO TAXWR (WR001,WR002,WR003) VALUES ('12345675','20250110','X')"_s);
+            auto job = std::make_unique<TAXPB81Job>(dm.get());
+            ASSERT_TRUE(job->Prepare());
+            job->Options = JobOptions::parse(u"edTurnkeyPath="_s + tree + u"||rgMessageDate="_s + c.range);
+            const qsizetype shown = texts().size();
+            QElapsedTimer took;
+            took.start();
+            bool refused = false;
+            try {
+                if (counts)
+                    job->DoTAXWR();
+                else
+                    job->DoImportSummaryResult();
+            } catch (const plat::Abort &) {
+                refused = true;
+            }
+            EXPECT_LT(took.elapsed(), 5000);
+            EXPECT_EQ(refused, !c.refusal.isEmpty());
+            const QStringList lines = job->ResultLines();
+            if (refused) {
+                EXPECT_EQ(lines, QStringList { u"XXX "_s + c.refusal });
+                EXPECT_EQ(texts().mid(shown), QStringList { c.refusal });
+                EXPECT_EQ(column(u"SELECT WR002,WR003 FROM TAXWR"_s), QStringList { u"20250110|X"_s });
+            } else if (counts) {
+                EXPECT_EQ(lines.last(), u"DoTAXWR 完成"_s);
+                EXPECT_EQ(column(u"SELECT WR002,WR003 FROM TAXWR"_s), QStringList());
+            } else {
+                const QStringList walked = lines.filter(u"SummaryResultPath"_s);
+                ASSERT_EQ(walked.size(), 1) << lines.join(u'\n').toStdString();
+                EXPECT_TRUE(walked[0].endsWith(u"SummaryResult\\20250110"_s)) << walked[0].toStdString();
+            }
+        }
+    }
+    // The whole run refuses a reversed range before its first statement.
+    auto job = runJob(u"chkSummaryResult=Y||chkTAXWR=Y||rgMessageDate=20250111,20250110"_s);
+    EXPECT_TRUE(job->ResultLines().contains(u"XXX 事件/訊息日期 [20250111～20250110] 起日不可大於迄日"_s))
+        << job->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT WR002,WR003 FROM TAXWR"_s), QStringList { u"20250110|X"_s });
+}
+
 TEST_F(TAXPB81Test, EventDigestMailAndNotification)
 {
     runScript(dm->SysConnection, u"seed/system/OpenWin_turnkey.SQL"_s);

@@ -237,6 +237,62 @@ TEST_F(JobForms, UploadFormAndRegenerationPage)
     EXPECT_EQ(files(outDir).size(), 3);
 }
 
+// A typed batch number or folder with a control character, or a batch number that
+// is not one name, is refused naming its field before any file is touched.
+TEST_F(JobForms, TypedNamesThatCannotNameAFileAreRefused)
+{
+    auto f = form<TfrmTAXPB88>();
+    FormOptions::apply(f.get(), u"sp01=2024/01/01,2024/01/31"_s, u"BatchOption"_s);
+    {
+        plat::ScopedFixedClock clock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15)));
+        ASSERT_TRUE(f->DoExecuteBatch(true, false));
+    }
+    const QStringList written = files(outDir);
+    ASSERT_FALSE(written.isEmpty());
+    QDir(outDir).removeRecursively();
+    const QString batch = u"20240201093015_U1"_s;
+    const QString nul(QChar(0));
+    struct Case {
+        const char *name;
+        QString batch, folder, refusal;
+    };
+    const Case cases[] = {
+        { "a NUL in the batch number", batch.left(8) + nul + batch.mid(8), outDir,
+            u"批次號 含有控制字元,不可作為檔案或資料夾名稱"_s },
+        { "a tab in the batch number", u"2024\t"_s + batch, outDir,
+            u"批次號 含有控制字元,不可作為檔案或資料夾名稱"_s },
+        { "a path in the batch number", u"../"_s + batch, outDir,
+            u"批次號 [../"_s + batch + u"] 須為名稱,不可含有 / \\ 或 .."_s },
+        { "the parent folder as a batch number", u".."_s, outDir,
+            u"批次號 [..] 須為名稱,不可含有 / \\ 或 .."_s },
+        { "a NUL in the folder", batch, outDir + nul + u"x"_s,
+            u"匯出XML路徑(TAXPB88_XML_PATH) 含有控制字元,不可作為檔案或資料夾名稱"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(outDir).removeRecursively();
+        f->edWC067->setText(c.batch);
+        f->edPathXML->setText(c.folder);
+        const qsizetype shown = texts().size();
+        f->btnGene->click();
+        EXPECT_EQ(texts().mid(shown), QStringList { c.refusal });
+        EXPECT_TRUE(f->resultText().contains(u"XXX "_s + c.refusal)) << f->resultText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(outDir)) << "nothing made in the folder";
+    }
+    // A run of the job refuses the folder likewise.
+    QDir(outDir).removeRecursively();
+    f->edPathXML->setText(outDir + nul);
+    const qsizetype shown = texts().size();
+    EXPECT_FALSE(f->DoExecuteBatch(true, false));
+    EXPECT_EQ(texts().mid(shown), QStringList { u"匯出XML路徑 含有控制字元,不可作為檔案或資料夾名稱"_s });
+    EXPECT_FALSE(QFileInfo::exists(outDir));
+    // The folder as it should be: the batch is written.
+    f->edWC067->setText(batch);
+    f->edPathXML->setText(outDir);
+    f->btnGene->click();
+    EXPECT_EQ(files(outDir), written) << f->resultText().toStdString();
+}
+
 // A folder of 264 characters given on the form, and queued from it: the files
 // land in the whole folder.
 TEST_F(JobForms, ALongFolderFromTheFormIsUsedWhole)

@@ -68,6 +68,35 @@ TEST_F(BatchJobTest, PerRowRouteCommitsEachRowAndRollsBackTheFailingOne)
     EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
 }
 
+TEST_F(BatchJobTest, ALongResultLineIsCutOnceWithItsLengthAndTheRunGoesOn)
+{
+    for (const qsizetype length : { qsizetype(1900), qsizetype(2001), qsizetype(100000) }) {
+        auto j = job();
+        j->failOn = u"B"_s;
+        j->failText = QString(length, u'x');
+        ASSERT_TRUE(j->Execute()) << length;
+        EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"C"_s }));
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        const QStringList lines = j->ResultLines();
+        QString failed;
+        for (const QString &line : lines) {
+            EXPECT_LE(line.size(), 2000) << length;
+            if (line.contains(u"boom B"_s))
+                failed = line;
+        }
+        const qsizetype whole = failed.indexOf(u"boom B"_s) + 6 + length;
+        if (whole <= 2000) {
+            EXPECT_TRUE(failed.endsWith(u"boom B"_s + j->failText)) << length;
+        } else {
+            const QString note = u"…(共 "_s + QString::number(whole) + u" 字)"_s;
+            EXPECT_EQ(failed.size(), 2000) << length;
+            EXPECT_TRUE(failed.endsWith(u"x"_s + note)) << failed.right(40).toStdString();
+        }
+        EXPECT_TRUE(failed.startsWith(u"XXX "_s)) << length;
+        EXPECT_TRUE(containsLine(lines, u"錯誤:1個"_s)) << length;
+    }
+}
+
 TEST_F(BatchJobTest, NoRowsRunsEnterButNotExitAndWritesNoLogWithoutSaveLog)
 {
     auto j = job(u"sp01=X,Y"_s);

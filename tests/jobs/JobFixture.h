@@ -52,7 +52,7 @@ public:
         calls << u"Do "_s + id();
         JustDoSQL(&qryTemp, u"INSERT INTO JOBDONE (ID) VALUES (:ID)"_s, QVariantList { id() }, 0, true);
         if (id() == failOn)
-            throw plat::Error(u"boom "_s + id());
+            throw plat::Error(u"boom "_s + id() + failText);
         if (id() == stopAt)
             RequestStop();
         if (onRow)
@@ -70,6 +70,7 @@ public:
 
     QStringList calls;
     QString failOn, skip, stopAt;
+    QString failText; // added to the failing row's error
     std::function<void(const QString &)> onRow; // after each row's work
     bool freeRoute = false, noSql = false, throwInFree = false;
 };

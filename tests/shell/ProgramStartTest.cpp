@@ -208,6 +208,47 @@ TEST_F(ProgramStart, AJobFromTheCommandLineWritesIntoTheWholeFolder)
     EXPECT_TRUE(all.value(0).startsWith(folder + u'/')) << all.value(0).toStdString();
 }
 
+// A job whose folder makes its result lines longer than their bound ends by itself:
+// the lines are cut once, the upload is marked only where its file was written.
+TEST_F(ProgramStart, AJobWhoseLinesPassTheirBoundEndsByItself)
+{
+    const auto uploaded = [this] {
+        plat::db::Connection company(
+            u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DEMO"_s);
+        return company.select(u"SELECT COUNT(*) FROM COPTG WHERE TG259='Y'"_s).rows[0][0].toInt();
+    };
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    const auto longFolder = [this](int part) {
+        QString folder = root.path() + u"/long"_s;
+        while (folder.size() < 2600)
+            folder += u'/' + QString(std::min<qsizetype>(part, 2599 - folder.size()), u'd');
+        return folder;
+    };
+    struct Case {
+        const char *name;
+        QString folder;
+        int exitCode;
+        bool written;
+    };
+    const Case cases[] = { { "a folder that can be made", longFolder(200), 0, true },
+        { "a folder whose name is too long to be made", longFolder(300), 4, false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        execute(u"DEMO"_s, u"UPDATE COPTG SET TG259='N'"_s);
+        const ProgramRun upload = run({ u"/A:DEMO,ADMIN,"_s + kPassword,
+            u"/R:TAXPB88,EXECUTE,,sp01="_s + today + u"～"_s + today + u"||edPathXML="_s + c.folder });
+        ASSERT_TRUE(upload.finished);
+        EXPECT_EQ(upload.exitCode, c.exitCode) << upload.err.toStdString() << upload.out.toStdString();
+        for (const QString &line : upload.out.split(u'\n'))
+            EXPECT_LE(line.size(), 2100) << line.left(100).toStdString();
+        const int files = QDir(c.folder).entryList(QDir::Files).size();
+        EXPECT_EQ(files, c.written ? 1 : 0);
+        EXPECT_EQ(uploaded() > 0, c.written) << upload.out.right(3000).toStdString();
+        if (!c.written)
+            EXPECT_TRUE(upload.err.contains(u"XXX"_s)) << upload.err.right(3000).toStdString();
+    }
+}
+
 // A user disabled from WA012 on ends the run at its "/A:" login with the reason.
 TEST_F(ProgramStart, DisabledUserIsRefusedFromItsDateOn)
 {

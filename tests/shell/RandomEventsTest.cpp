@@ -1,8 +1,10 @@
 // Random events over every registered form on the demo installation: tool-bar
-// actions, buttons, keys, clicks into inputs, grid cells and tab pages, every box
-// and dialog answered at random. An exception that leaves an action fails the run,
-// as does a crash or a hang; each names the form, the seed and the steps that led
-// there. Fixed seeds make a failure repeatable.
+// actions, buttons, keys and their shortcuts, clicks, double and right clicks into
+// inputs, grid cells and tab pages, the wheel, odd text pasted (long, quoted, with a
+// NUL, full-width), a form closed mid-run, every box and dialog answered at random.
+// An exception that leaves an action fails the run, as does a crash or an event that
+// takes more than 10 s; each names the form, the seed and the steps that led there.
+// Fixed seeds make a failure repeatable.
 //
 // CI runs a few events per form; scripts/random-events runs the long version
 // (QN_RANDOM_EVENTS events per form, QN_RANDOM_SEEDS seeds, QN_RANDOM_FORMS a
@@ -21,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -37,6 +40,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -44,6 +48,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <signal.h>
 #include <thread>
 #include <unistd.h>
 
@@ -58,6 +63,17 @@ const QRegularExpression kLeavesTheMachine(
     u"郵件|mail|上傳|upload|傳送|送出|發送|寄送|send|列印|print|預覽|preview|關機|shutdown|重新啟動|登出"_s,
     QRegularExpression::CaseInsensitiveOption);
 const QStringList kFormsNotPressed { u"TfrmShutdown"_s };
+
+// Text a user pastes: a long run, quotes, percent signs, a NUL, a character outside the
+// basic plane, full-width digits and dates, a range written as one text.
+const QStringList &oddTexts()
+{
+    static const QStringList texts { QString(10000, u'9'), QString(10000, u'x') + u"'\"%"_s,
+        u"O'Brien \"quoted\" '; --"_s, u"100% _%_ [%]"_s, QString(QChar(0)) + u"a"_s,
+        u"b"_s + QString(QChar(0)), u"𠀋𠀋"_s, u"１２３４５６７８"_s, u"２０２６／１２／１６"_s,
+        u"20261216"_s, u"2026/12/16～2026/12/15"_s, u"20261301"_s, u"-1"_s, u"../.."_s, u"a/b\\c"_s };
+    return texts;
+}
 
 // The trail of the run so far, kept where a signal handler can write it out.
 struct Trail {
@@ -86,6 +102,23 @@ void diedWithTrail(int signal)
     writeTrail(signal);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+// The handler runs on a stack of its own: a run that died of a deep recursion still says where.
+void catchDeaths(struct sigaction *xSaved)
+{
+    static char handlerStack[256 * 1024];
+    stack_t alternate {};
+    alternate.ss_sp = handlerStack;
+    alternate.ss_size = sizeof(handlerStack);
+    sigaltstack(&alternate, nullptr);
+    struct sigaction died { };
+    died.sa_handler = diedWithTrail;
+    died.sa_flags = SA_ONSTACK;
+    sigemptyset(&died.sa_mask);
+    sigaction(SIGSEGV, &died, &xSaved[0]);
+    sigaction(SIGABRT, &died, &xSaved[1]);
+    sigaction(SIGBUS, &died, &xSaved[2]);
 }
 
 // Every box answered with one of its buttons, every input box OK or cancelled, at random;
@@ -121,11 +154,22 @@ protected:
         return list;
     }
 
+    QWidget *focusIn(QWidget *xForm)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus->window() == xForm->window() ? focus : xForm;
+    }
+
     // One event at random; its description for the trail.
     QString step(QWidget *xForm, QRandomGenerator &xRandom, bool xPress)
     {
         const int kind = int(xRandom.bounded(100));
-        if (kind < 20 && xPress) {
+        if (kind < 1 && xPress && xRandom.bounded(4) == 0) {
+            announce(u"close the form"_s);
+            xForm->close();
+            return u"close the form"_s;
+        }
+        if (kind < 16 && xPress) {
             QList<QAction *> actions;
             for (QAction *action : xForm->findChildren<QAction *>())
                 if (action->isEnabled() && action->isVisible() && !action->isSeparator() && !action->menu()
@@ -153,7 +197,7 @@ protected:
                 return u"action "_s + action->objectName() + u" \""_s + action->text() + u'"';
             }
         }
-        if (kind < 30 && xPress) {
+        if (kind < 24 && xPress) {
             QList<QWidget *> buttons;
             for (QAbstractButton *button : xForm->findChildren<QAbstractButton *>())
                 if ((qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))
@@ -168,7 +212,7 @@ protected:
                 return u"button "_s + button->objectName() + u" \""_s + button->text() + u'"';
             }
         }
-        if (kind < 45) {
+        if (kind < 46) {
             QList<QWidget *> inputs;
             for (QWidget *w : xForm->findChildren<QWidget *>())
                 if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
@@ -180,9 +224,26 @@ protected:
                 QWidget *target = input;
                 if (auto *plain = qobject_cast<QPlainTextEdit *>(input))
                     target = plain->viewport();
-                announce(u"click "_s + input->objectName());
-                QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
-                return u"click "_s + input->objectName();
+                const QPoint at(4, target->height() / 2);
+                // A click, a double or a right click; often odd text pasted in at once.
+                const int how = int(xRandom.bounded(6));
+                QString done = (how == 0          ? u"double click "_s
+                                       : how == 1 ? u"right click "_s
+                                                  : u"click "_s)
+                    + input->objectName();
+                announce(done);
+                if (how == 0)
+                    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+                else
+                    QTest::mouseClick(target, how == 1 ? Qt::RightButton : Qt::LeftButton, {}, at);
+                if (kind >= 36) {
+                    const int which = int(xRandom.bounded(int(oddTexts().size())));
+                    QApplication::clipboard()->setText(oddTexts().at(which));
+                    announce(done + u", paste odd text "_s + QString::number(which));
+                    QTest::keyClick(focusIn(xForm), Qt::Key_V, Qt::ControlModifier);
+                    done += u", paste odd text "_s + QString::number(which);
+                }
+                return done;
             }
         }
         if (kind < 58) {
@@ -231,20 +292,53 @@ protected:
                 return u"tab "_s + bar->tabText(tab);
             }
         }
-        static const QList<std::pair<Qt::Key, const char *>> keys { { Qt::Key_Tab, "Tab" },
-            { Qt::Key_Return, "Enter" }, { Qt::Key_Escape, "Esc" }, { Qt::Key_F2, "F2" },
-            { Qt::Key_F3, "F3" }, { Qt::Key_F10, "F10" }, { Qt::Key_Up, "Up" }, { Qt::Key_Down, "Down" },
-            { Qt::Key_Left, "Left" }, { Qt::Key_Right, "Right" }, { Qt::Key_Insert, "Insert" },
-            { Qt::Key_A, "A" }, { Qt::Key_Q, "Q" }, { Qt::Key_Z, "Z" }, { Qt::Key_0, "0" },
-            { Qt::Key_1, "1" }, { Qt::Key_5, "5" }, { Qt::Key_9, "9" }, { Qt::Key_Period, "." } };
-        const auto &[key, name] = keys.at(int(xRandom.bounded(int(keys.size()))));
+        if (kind < 66) {
+            QList<QWidget *> wheeled;
+            for (QWidget *w : xForm->findChildren<QWidget *>())
+                if (qobject_cast<QComboBox *>(w) || qobject_cast<TztDBGrid *>(w)
+                    || qobject_cast<QAbstractScrollArea *>(w) || qobject_cast<QTabBar *>(w))
+                    wheeled << w;
+            wheeled = visibleOf(xForm, wheeled);
+            if (!wheeled.isEmpty()) {
+                QWidget *target = wheeled.at(int(xRandom.bounded(int(wheeled.size()))));
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(target))
+                    target = area->viewport();
+                const int delta = xRandom.bounded(2) == 0 ? 120 : -120;
+                const QString done = u"wheel "_s + (delta > 0 ? u"up on "_s : u"down on "_s)
+                    + (target->objectName().isEmpty() ? target->parentWidget()->objectName()
+                                                      : target->objectName());
+                announce(done);
+                const QPointF at(target->width() / 2.0, target->height() / 2.0);
+                QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(target, &wheel);
+                return done;
+            }
+        }
+        struct Key {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char *name;
+        };
+        static const QList<Key> keys { { Qt::Key_Tab, {}, "Tab" },
+            { Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab" }, { Qt::Key_Return, {}, "Enter" },
+            { Qt::Key_Escape, {}, "Esc" }, { Qt::Key_F2, {}, "F2" }, { Qt::Key_F3, {}, "F3" },
+            { Qt::Key_F10, {}, "F10" }, { Qt::Key_Up, {}, "Up" }, { Qt::Key_Down, {}, "Down" },
+            { Qt::Key_Left, {}, "Left" }, { Qt::Key_Right, {}, "Right" }, { Qt::Key_Home, {}, "Home" },
+            { Qt::Key_End, {}, "End" }, { Qt::Key_PageUp, {}, "PgUp" }, { Qt::Key_PageDown, {}, "PgDn" },
+            { Qt::Key_Backspace, {}, "Backspace" }, { Qt::Key_Insert, {}, "Insert" },
+            { Qt::Key_C, Qt::ControlModifier, "Ctrl+C" }, { Qt::Key_V, Qt::ControlModifier, "Ctrl+V" },
+            { Qt::Key_X, Qt::ControlModifier, "Ctrl+X" }, { Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z" },
+            { Qt::Key_A, Qt::ControlModifier, "Ctrl+A" }, { Qt::Key_A, {}, "A" }, { Qt::Key_Q, {}, "Q" },
+            { Qt::Key_Z, {}, "Z" }, { Qt::Key_0, {}, "0" }, { Qt::Key_1, {}, "1" }, { Qt::Key_5, {}, "5" },
+            { Qt::Key_9, {}, "9" }, { Qt::Key_Period, {}, "." } };
+        const Key &key = keys.at(int(xRandom.bounded(int(keys.size()))));
         // F10 and Esc save and give up the entry: they count as pressing.
-        if (!xPress && (key == Qt::Key_F10 || key == Qt::Key_Escape))
+        if (!xPress && (key.key == Qt::Key_F10 || key.key == Qt::Key_Escape))
             return QString();
-        QWidget *focus = QApplication::focusWidget();
-        announce(u"key "_s + QString::fromLatin1(name));
-        QTest::keyClick(focus && focus->window() == xForm->window() ? focus : xForm, key);
-        return u"key "_s + QString::fromLatin1(name);
+        announce(u"key "_s + QString::fromLatin1(key.name));
+        QTest::keyClick(focusIn(xForm), key.key, key.modifiers);
+        return u"key "_s + QString::fromLatin1(key.name);
     }
 };
 
@@ -303,8 +397,8 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
         faults << where + u": "_s + (xSilent ? u"the silent abort"_s : xText) + u" left the action "_s
                 + pending + u", after:\n    "_s + steps.join(u"\n    "_s);
     };
-    auto *segv = std::signal(SIGSEGV, diedWithTrail);
-    auto *abrt = std::signal(SIGABRT, diedWithTrail);
+    struct sigaction savedDeaths[3];
+    catchDeaths(savedDeaths);
     // A run that stops moving is named and ended.
     std::atomic<bool> done { false };
     std::thread watchdog([&done] {
@@ -313,8 +407,8 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
             const int now = g_steps.load();
             still = now == last ? still + 1 : 0;
             last = now;
-            if (still > 600) { // a minute
-                const char text[] = "\nrandom events: no event ended for a minute";
+            if (still > 100) { // ten seconds
+                const char text[] = "\nrandom events: an event did not end within 10 s";
                 (void)!write(2, text, sizeof(text) - 1);
                 writeTrail(0);
                 std::_Exit(3);
@@ -324,8 +418,9 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
     const auto restore = qScopeGuard([&] {
         done = true;
         watchdog.join();
-        std::signal(SIGSEGV, segv);
-        std::signal(SIGABRT, abrt);
+        sigaction(SIGSEGV, &savedDeaths[0], nullptr);
+        sigaction(SIGABRT, &savedDeaths[1], nullptr);
+        sigaction(SIGBUS, &savedDeaths[2], nullptr);
         TztApplication::OnException = savedHandler;
         answerDialogs.stop();
         plat::installMessageService(previous);
@@ -343,6 +438,7 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
             g_trail.set(where + u": open"_s);
             random.seed(quint32(qHash(className) ^ quint32(seed)));
             form->setAttribute(Qt::WA_DeleteOnClose, false);
+            ++g_steps;
             form->FormCreate();
             if (form->Tag == -1)
                 break; // the layout sweep names a form that does not open
@@ -363,6 +459,7 @@ TEST_F(RandomEventsTest, NoActionOfAnyFormEndsInAnExceptionOrACrash)
             const bool press = !kFormsNotPressed.contains(className);
             announce = [&](const QString &xNext) {
                 pending = xNext;
+                ++g_steps; // the watchdog times each event from its start
                 g_trail.set(where + u":\n    "_s + steps.join(u"\n    "_s) + u"\n    then: "_s + xNext);
             };
             for (int i = 0; i < events && form->isVisible(); ++i) {
