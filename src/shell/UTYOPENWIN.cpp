@@ -310,6 +310,9 @@ void TfrmUtyOpenWin::buildControls()
     meParamNames->setObjectName(u"meParamNames"_s);
     meParamValues = new QPlainTextEdit(u"1\n2\n3"_s, test);
     meParamValues->setObjectName(u"meParamValues"_s);
+    // The test run's inputs, not the record: typed while browsing too.
+    KeepEntryOpen(meParamNames);
+    KeepEntryOpen(meParamValues);
     chkSysDB = new QCheckBox(u"系統資料庫"_s, test);
     chkSysDB->setObjectName(u"chkSysDB"_s);
     testLayout->addWidget(grdTest, 0, 0, 1, 4);

@@ -35,6 +35,8 @@ class BrowseEntryTest : public DemoProgramTest { };
 // whatever the form's state.
 const QSet<QString> kWorkAreas {
     u"TfrmADMI02 Memo1"_s, // the menu listing
+    u"TfrmUtyOpenWin meParamNames"_s, // the test run's parameter names
+    u"TfrmUtyOpenWin meParamValues"_s, // and values
     u"* EditInputUI"_s, // the cashier's input line
 };
 
@@ -55,6 +57,7 @@ struct RecordInput {
     QWidget *control;
     plat::db::Dataset *data;
     QString name;
+    bool workArea = false; // takes typing while browsing
 };
 
 bool ownedByAnotherInput(QWidget *xInput, QWidget *xPage)
@@ -75,8 +78,9 @@ QList<RecordInput> recordInputs(TfrmSingle *xForm, const QString &xClass)
             return;
         seen.insert(xControl);
         const QString name = xField.isEmpty() ? xControl->objectName() : xField;
-        if (!kWorkAreas.contains(xClass + u' ' + xControl->objectName())
-            && !kWorkAreas.contains(u"* "_s + xControl->objectName()))
+        if (kWorkAreas.contains(xClass + u' ' + xControl->objectName()))
+            list << RecordInput { xControl, xData, xClass + u' ' + xControl->objectName(), true };
+        else if (!kWorkAreas.contains(u"* "_s + xControl->objectName()))
             list << RecordInput { xControl, xData, name };
     };
     for (int i = 0; i < xForm->PageControl1->count(); ++i) {
@@ -157,7 +161,7 @@ TEST_F(BrowseEntryTest, NoInputCellOrPickOfAMaintenanceFormChangesARecordWhileIt
 {
     addTaxVouchers(dm->ADOConnection1);
     int forms = 0, typed = 0, cells = 0;
-    QStringList triedGrids;
+    QStringList triedGrids, workAreasTyped;
     for (const QString &className : FormRegistry::classNames()) {
         std::unique_ptr<TfrmBase> base(FormRegistry::construct(className, nullptr));
         auto *f = qobject_cast<TfrmSingle *>(base.get());
@@ -197,7 +201,13 @@ TEST_F(BrowseEntryTest, NoInputCellOrPickOfAMaintenanceFormChangesARecordWhileIt
             typeWhileBrowsing(input.control);
             layout::settle();
             ++typed;
-            EXPECT_EQ(browseShownValue(input.control), shown) << input.name.toStdString();
+            if (input.workArea) {
+                workAreasTyped << input.name;
+                EXPECT_TRUE(browseShownValue(input.control).contains(u"q7"_s))
+                    << input.name.toStdString() << " takes typing while browsing";
+            } else {
+                EXPECT_EQ(browseShownValue(input.control), shown) << input.name.toStdString();
+            }
             EXPECT_EQ(formRecords(datasets), before) << input.name.toStdString();
             EXPECT_EQ(f->MyState, TfrmSingle::msBrowse) << input.name.toStdString();
             // Move on with the records as stored, whatever the key did.
@@ -248,6 +258,10 @@ TEST_F(BrowseEntryTest, NoInputCellOrPickOfAMaintenanceFormChangesARecordWhileIt
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_GT(forms, 30);
+    workAreasTyped.sort();
+    EXPECT_EQ(workAreasTyped,
+        (QStringList {
+            u"TfrmADMI02 Memo1"_s, u"TfrmUtyOpenWin meParamNames"_s, u"TfrmUtyOpenWin meParamValues"_s }));
     EXPECT_GT(typed, 600);
     EXPECT_GT(cells, 300);
     // The line grids whose picks wrote into browsing documents are among those tried.

@@ -244,8 +244,9 @@ TEST_F(ProgramStart, AJobWhoseLinesPassTheirBoundEndsByItself)
         const int files = QDir(c.folder).entryList(QDir::Files).size();
         EXPECT_EQ(files, c.written ? 1 : 0);
         EXPECT_EQ(uploaded() > 0, c.written) << upload.out.right(3000).toStdString();
-        if (!c.written)
+        if (!c.written) {
             EXPECT_TRUE(upload.err.contains(u"XXX"_s)) << upload.err.right(3000).toStdString();
+        }
     }
 }
 

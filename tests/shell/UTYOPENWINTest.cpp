@@ -5,7 +5,10 @@
 #include "platform/DateTime.h"
 #include "shell/UTYOPENWIN.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -165,6 +168,32 @@ TEST_F(UtyOpenWin, MissingParameterValuesRunAsABlank)
     f->btnDisplayGeneClick();
     EXPECT_EQ(field(*f, u"Display"_s), display);
     EXPECT_FALSE(texts().isEmpty());
+}
+
+// The test run's inputs take typing while the form browses; the run reads them and
+// nothing is stored.
+TEST_F(UtyOpenWin, TheTestRunsInputsTakeTypingWhileBrowsing)
+{
+    dm->SysConnection.execute(
+        u"UPDATE OpenWin SET SQLSelect='SELECT A, :P1 AS X1 FROM T1'+CHAR(13)+'/*WHERE*/' WHERE MainTable='T1'"_s);
+    const QString stored = u"SELECT * FROM SYS..OpenWin WHERE MainTable='T1'"_s;
+    const QStringList before = column(stored);
+    auto f = tool();
+    f->DoDirectQuery(u"MainTable='T1'"_s);
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_EQ(f->MyState, TfrmSingle::msBrowse);
+    f->BitBtn4->click(); // 準備
+    EXPECT_EQ(f->meParamNames->toPlainText(), u"P1"_s);
+    f->PageControl1->setCurrentWidget(f->meParamValues->parentWidget());
+    QTest::mouseClick(f->meParamValues->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::keyClick(f->meParamValues, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f->meParamValues, u"typed"_s);
+    EXPECT_EQ(f->meParamValues->toPlainText(), u"typed"_s);
+    ASSERT_TRUE(f->prepareQryOpenWin());
+    EXPECT_EQ(f->qryOpenWin.fieldByName(u"X1"_s).asString(), u"typed"_s);
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
+    EXPECT_EQ(column(stored), before);
 }
 
 TEST_F(UtyOpenWin, TextButtonsReplaceSeparatorsAndMacros)
