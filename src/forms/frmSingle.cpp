@@ -1,6 +1,7 @@
 #include "forms/frmSingle.h"
 
 #include "controls/ChoiceControls.h"
+#include "controls/ChoiceDialog.h"
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
 #include "controls/EditControls.h"
@@ -16,6 +17,7 @@
 #include "data/dmBase.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
+#include "platform/MessageService.h"
 #include "platform/NumberText.h"
 #include "platform/TrimText.h"
 
@@ -30,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
@@ -263,6 +266,8 @@ void TfrmSingle::buildLayout()
     btnCancel = action("btnCancel", u"取消"_s, QKeySequence(Qt::Key_Escape));
     ToolBar1->addSeparator();
     btnQuery = action("btnQuery", u"查詢"_s, QKeySequence(Qt::Key_F7));
+    btnQuickQuery = action("btnQuickQuery", u"快速查詢"_s, QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    btnQuickQuery->setVisible(false);
     btnPrint = action("btnPrint", u"列印"_s, QKeySequence(Qt::Key_F8));
     ToolBar1->addSeparator();
     btnFirst = action("btnFirst", u"第一筆"_s, {});
@@ -308,6 +313,7 @@ void TfrmSingle::buildLayout()
     });
     connect(btnCancel, &QAction::triggered, this, [this] { DoMyCancel(); });
     connect(btnQuery, &QAction::triggered, this, [this] { DoMyQuery(); });
+    connect(btnQuickQuery, &QAction::triggered, this, [this] { DoQuickSearch(); });
     connect(btnPrint, &QAction::triggered, this, [this] { DoMyPrint(false); });
     connect(btnFirst, &QAction::triggered, this, [this] { qryMaster.first(); });
     connect(btnPrior, &QAction::triggered, this, [this] { qryMaster.prior(); });
@@ -400,6 +406,7 @@ void TfrmSingle::SetLanguageCaption()
     btnOk->setText(u"OK"_s);
     btnCancel->setText(u"Cancel"_s);
     btnQuery->setText(u"Query"_s);
+    btnQuickQuery->setText(u"Quick search"_s);
     btnPrint->setText(u"Print"_s);
     btnAttach->setText(u"Attach Document"_s);
 }
@@ -466,6 +473,8 @@ void TfrmSingle::SetTableIndex(TDataSet *xTable, const QString &xWhere, const QS
                                                         : MasterKeys;
     if (!order.isEmpty())
         ReplaceTaggedLine(lines, u"/*ORDER*/"_s, u" ORDER BY "_s + order, true);
+    m_lastWhere = xWhere;
+    m_lastOrder = xOrder;
     qryMaster.close();
     qryMaster.setSQL(lines);
     prepareMaster();
@@ -513,11 +522,79 @@ QString TfrmSingle::QueryBaseWhere() const
     return QString(condition).remove(u' ') == u"0=1" ? QString() : condition;
 }
 
-void TfrmSingle::DoQuickQuery(const QString &xText)
+QString TfrmSingle::QuickColumn(int xField) const
 {
-    const QStringList columns = SplitFields(QuickWhere);
-    if (columns.isEmpty() || isEditing())
+    const QStringList fields = SplitFields(QuickField);
+    QStringList wheres = SplitFields(QuickWhere);
+    if (wheres.isEmpty())
+        wheres = fields;
+    const QString column = plat::trim(wheres.value(xField));
+    const qsizetype dot = column.lastIndexOf(u'.');
+    if (dot < 0)
+        return column;
+    const QString table = column.left(dot), name = column.mid(dot + 1);
+    const QString sql = m_masterSQL.join(u' ');
+    // The names the master query gives the table: "from T", "join T as X", "join T X".
+    static const QStringList notNames { u"on"_s, u"where"_s, u"left"_s, u"right"_s, u"inner"_s, u"outer"_s,
+        u"full"_s, u"cross"_s, u"join"_s, u"with"_s, u"order"_s, u"group"_s };
+    const QRegularExpression joined(u"\\b(?:from|join)\\s+\\[?"_s + QRegularExpression::escape(table)
+            + u"\\]?(?:\\s+(?:as\\s+)?(\\w+))?"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (auto it = joined.globalMatch(sql); it.hasNext();) {
+        const QString alias = it.next().captured(1);
+        names << (alias.isEmpty() || notNames.contains(alias, Qt::CaseInsensitive) ? table : alias);
+    }
+    if (names.isEmpty() || names.contains(table, Qt::CaseInsensitive))
+        return column;
+    // A table joined more than once: the name whose column the quick field shows.
+    const QString shown = plat::trim(fields.value(xField));
+    for (const QString &alias : std::as_const(names))
+        if (sql.contains(QRegularExpression(u"\\b"_s + QRegularExpression::escape(alias + u'.' + name)
+                    + u"\\s+as\\s+"_s + QRegularExpression::escape(shown) + u"\\b"_s,
+                QRegularExpression::CaseInsensitiveOption)))
+            return alias + u'.' + name;
+    return names.first() + u'.' + name;
+}
+
+void TfrmSingle::DoQuickSearch()
+{
+    const QStringList fields = SplitFields(QuickField);
+    if (fields.isEmpty() || isEditing() || !QueryPower)
         return;
+    const QString caption = LangText(u"快速查詢"_s, u"Quick search"_s);
+    const auto labelOf = [this](const QString &xField) {
+        const TField *field = qryMaster.active() ? qryMaster.findField(plat::trim(xField)) : nullptr;
+        return field ? field->label() : plat::trim(xField);
+    };
+    int chosen = 0;
+    if (fields.size() > 1) {
+        QStringList labels;
+        for (const QString &field : fields)
+            labels << labelOf(field);
+        int choice = 0;
+        if (AskChoice(caption, labels.join(u"||"_s), choice) != plat::mrOk || choice < 1)
+            return;
+        chosen = choice - 1;
+    }
+    QString text;
+    if (!plat::messages().input(
+            caption, labelOf(fields.value(chosen)) + LangText(u" 包含:"_s, u" contains:"_s), text)
+        || plat::trim(text).isEmpty())
+        return;
+    DoQuickQuery(text, chosen);
+}
+
+bool TfrmSingle::DoQuickQuery(const QString &xText, int xField)
+{
+    QStringList columns;
+    const int count = int(std::max(SplitFields(QuickField).size(), SplitFields(QuickWhere).size()));
+    for (int i = 0; i < count; ++i)
+        if (xField < 0 || i == xField)
+            columns << QuickColumn(i);
+    columns.removeAll(QString());
+    if (columns.isEmpty() || isEditing())
+        return false;
     // The text is a literal: quotes doubled, the LIKE wildcards escaped.
     QString literal = plat::trim(xText);
     literal.replace(u"'"_s, u"''"_s)
@@ -525,13 +602,33 @@ void TfrmSingle::DoQuickQuery(const QString &xText)
         .replace(u"%"_s, u"[%]"_s)
         .replace(u"_"_s, u"[_]"_s);
     QStringList terms;
-    for (const QString &column : columns)
+    for (const QString &column : std::as_const(columns))
         terms << column + u" LIKE N'%"_s + literal + u"%'"_s;
     QString where = u'(' + terms.join(u" OR "_s) + u')';
     const QString base = QueryBaseWhere();
     if (!base.isEmpty())
         where = base + u" AND "_s + where;
+    // What the list shows now, to come back to when nothing is found.
+    const bool listed = qryMaster.active() && !m_masterSQL.isEmpty();
+    const QString keptWhere = m_lastWhere, keptOrder = m_lastOrder;
+    QVariantList keptKey;
+    if (listed && !qryMaster.isEmpty())
+        for (const QString &key : SplitFields(MasterKeys))
+            if (const TField *field = qryMaster.findField(key))
+                keptKey << field->value();
     SetTableIndex(&qryMaster, where, QuickDefaultOrder);
+    if (qryMaster.active() && !qryMaster.isEmpty()) {
+        qryMaster.first();
+        return true;
+    }
+    ShowMessage(LangText(u"無符合之資料!!"_s, u"No data matches!"_s));
+    if (listed) {
+        SetTableIndex(&qryMaster, keptWhere, keptOrder);
+        if (!keptKey.isEmpty() && keptKey.size() == SplitFields(MasterKeys).size())
+            qryMaster.locate(SplitFields(MasterKeys).join(u';'),
+                keptKey.size() == 1 ? keptKey.first() : QVariant(keptKey));
+    }
+    return false;
 }
 
 // ----- editing
@@ -913,6 +1010,8 @@ void TfrmSingle::SetToolBar()
     const bool confirmable = browse && hasRecord && ConfirmPower && !MasterConfirmField.isEmpty();
     btnInsert->setEnabled(browse && AddPower);
     btnQuery->setEnabled(browse && QueryPower);
+    btnQuickQuery->setVisible(!SplitFields(QuickField).isEmpty());
+    btnQuickQuery->setEnabled(btnQuery->isEnabled());
     btnOk->setEnabled(!browse);
     btnCancel->setEnabled(!browse);
     btnEdit->setEnabled(browse && hasRecord && EditPower && state != u"Y" && state != u"V");
@@ -1316,6 +1415,12 @@ void TfrmSingle::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_F7:
         target = btnQuery;
+        if (event->modifiers() == Qt::ShiftModifier && btnQuickQuery->isVisible()
+            && btnQuickQuery->isEnabled()) {
+            btnQuickQuery->trigger();
+            event->accept();
+            return;
+        }
         break;
     case Qt::Key_F8:
         target = btnPrint;

@@ -74,6 +74,7 @@ public:
             *btnCancel = nullptr, *btnQuery = nullptr, *btnPrint = nullptr, *btnFirst = nullptr,
             *btnPrior = nullptr, *btnNext = nullptr, *btnLast = nullptr, *btnCopy = nullptr,
             *btnConfirm = nullptr, *btnUnConfirm = nullptr, *btnNoUse = nullptr, *btnAttach = nullptr;
+    QAction *btnQuickQuery = nullptr; // 快速查詢 (Shift+F7), shown where the form names quick fields
     QVBoxLayout *dataLayout() const { return m_dataLayout; }
 
     // ----- settings (set by the forms in Init)
@@ -120,8 +121,17 @@ public:
     void DoDirectQuery(const QString &xWhere);
     // The query dialog over QBEField; OK reopens the master on its condition.
     virtual bool DoMyQuery();
-    // Master rows whose QuickWhere columns contain the text, in QuickDefaultOrder.
-    void DoQuickQuery(const QString &xText);
+    // The quick search: the quick field to search (where the form names several) and
+    // the text; then DoQuickQuery.
+    void DoQuickSearch();
+    // Master rows whose column of the QuickField entry xField (every entry's when -1)
+    // contains the text as a literal, in QuickDefaultOrder, on the first. None found
+    // says so and keeps the list as it was (false).
+    bool DoQuickQuery(const QString &xText, int xField = -1);
+    // The column a QuickField entry is searched through: its QuickWhere entry (the
+    // entry itself without one), a table's column named as the master query names
+    // the table.
+    QString QuickColumn(int xField) const;
     // The master SQL lines as the form set them (the markers not yet replaced).
     QStringList MasterSQL() const { return m_masterSQL; }
 
@@ -301,6 +311,7 @@ private:
     void applyRemembered(TDataSet *xDataSet, const QString &xFields);
     void setMasterKeysFromDataSet();
     QStringList m_masterSQL;
+    QString m_lastWhere, m_lastOrder; // the master's last condition and order
     QString m_rememberField;
     QHash<QString, QHash<QString, QVariant>> m_remembered;
     QHash<QString, QStringList> m_required;

@@ -136,12 +136,69 @@ TEST_F(SingleFormTest, OpensOnTheMarkersAndReopensOnACondition)
     EXPECT_EQ(f->qryMaster.recordCount(), 1);
     EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"B"_s);
     EXPECT_EQ(f->PageControl1->currentWidget(), f->tsBrowse);
-    // The quick search takes the text as a literal.
+    // The quick search takes the text as a literal: no row holds it, the list stays.
     f->QuickWhere = u"NAME"_s;
-    f->DoQuickQuery(u"x' OR 1=1 --"_s);
-    EXPECT_EQ(f->qryMaster.recordCount(), 0);
-    f->DoQuickQuery(u"pp"_s);
+    EXPECT_FALSE(f->DoQuickQuery(u"x' OR 1=1 --"_s));
     EXPECT_EQ(f->qryMaster.recordCount(), 1);
+    EXPECT_TRUE(f->DoQuickQuery(u"pp"_s));
+    EXPECT_EQ(f->qryMaster.recordCount(), 1);
+}
+
+// The quick search from the tool bar and from the keyboard: the field chosen where the
+// form names several, the rows holding the text listed in the quick order on the first;
+// no match says so and keeps the list and its record.
+TEST_F(SingleFormTest, TheQuickSearchListsTheRowsHoldingTheText)
+{
+    dm->ADOConnection1.execute(u"INSERT INTO ITEMS (ID,NAME,QTY,CFM,FLAG) VALUES ('C','grape',9,'N',1)"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO ITEMS (ID,NAME,QTY,CFM,FLAG) VALUES ('P','pineapple',2,'N',1)"_s);
+    // The IDs listed, the current record's first.
+    const auto listed = [](TfrmSingle &xForm) {
+        QStringList ids { xForm.qryMaster.fieldByName(u"ID"_s).asString() + u':' };
+        const plat::db::Bookmark mark = xForm.qryMaster.bookmark();
+        for (xForm.qryMaster.first(); !xForm.qryMaster.eof(); xForm.qryMaster.next())
+            ids << xForm.qryMaster.fieldByName(u"ID"_s).asString();
+        xForm.qryMaster.gotoBookmark(mark);
+        return ids;
+    };
+    auto plain = form();
+    plain->show();
+    EXPECT_FALSE(plain->btnQuickQuery->isVisible()) << "no quick field, no quick search";
+    auto f = form();
+    f->QuickField = u"ID,NAME"_s;
+    f->QuickDefaultOrder = u"QTY DESC"_s;
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    f->SetToolBar();
+    ASSERT_TRUE(f->btnQuickQuery->isVisible());
+    EXPECT_TRUE(f->btnQuickQuery->isEnabled());
+    EXPECT_EQ(f->btnQuickQuery->toolTip(), u"快速查詢 (Shift+F7)"_s);
+    // The second field (名稱) and a text, from the tool bar.
+    messages->presetInputs({ u"2"_s, u"ap"_s });
+    f->btnQuickQuery->trigger();
+    EXPECT_EQ(listed(*f), (QStringList { u"C:"_s, u"C"_s, u"A"_s, u"P"_s }));
+    // The first field from the keyboard: "P" is in no other row's ID.
+    f->qryMaster.last();
+    messages->presetInputs({ u"1"_s, u"P"_s });
+    QTest::keyClick(f.get(), Qt::Key_F7, Qt::ShiftModifier);
+    EXPECT_EQ(listed(*f), (QStringList { u"P:"_s, u"P"_s }));
+    // No match: said, and the list stays on its record.
+    f->DoDirectQuery(QString());
+    f->qryMaster.locate(u"ID"_s, u"B"_s);
+    const qsizetype shown = messages->recorded().size();
+    messages->presetInputs({ u"2"_s, u"kiwi"_s });
+    f->btnQuickQuery->trigger();
+    EXPECT_EQ(texts().mid(shown).last(), u"無符合之資料!!"_s);
+    EXPECT_EQ(listed(*f), (QStringList { u"B:"_s, u"A"_s, u"B"_s, u"C"_s, u"P"_s }));
+    // Cancelled: nothing changes; while editing: no quick search.
+    f->btnQuickQuery->trigger();
+    EXPECT_EQ(listed(*f), (QStringList { u"B:"_s, u"A"_s, u"B"_s, u"C"_s, u"P"_s }));
+    f->btnFirst->trigger();
+    f->btnEdit->trigger();
+    ASSERT_EQ(f->MyState, TfrmSingle::msEdit);
+    EXPECT_FALSE(f->btnQuickQuery->isEnabled());
+    f->btnCancel->trigger();
+    EXPECT_TRUE(f->btnQuickQuery->isEnabled());
 }
 
 TEST_F(SingleFormTest, ClosedByCodeUnderItsOwnBoxItClosesOnceTheBoxIsAnswered)

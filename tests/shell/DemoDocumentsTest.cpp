@@ -215,6 +215,47 @@ TEST_F(DemoDocumentsTest, EveryDemoDocumentSavesAsItIsStored)
             << document.toStdString() << " not saved: " << saved.join(u", "_s).toStdString();
 }
 
+// The quick search the slip and voucher forms offer: a part of a slip number, a
+// customer's name (its table joined under another name), a voucher's invoice number.
+TEST_F(DemoDocumentsTest, TheQuickSearchFindsSlipsAndVouchers)
+{
+    addTaxVouchers(dm->ADOConnection1);
+    const auto listed = [](TfrmSingle &xForm, const QString &xField) {
+        QStringList values;
+        for (xForm.qryMaster.first(); !xForm.qryMaster.eof(); xForm.qryMaster.next())
+            values << xForm.qryMaster.fieldByName(xField).asString().trimmed();
+        xForm.qryMaster.first();
+        return values;
+    };
+    std::unique_ptr<TfrmSingle> slips = openForm(u"TFRMCOPPI80"_s);
+    ASSERT_TRUE(slips);
+    ASSERT_TRUE(slips->btnQuickQuery->isVisible());
+    ASSERT_TRUE(slips->btnQuickQuery->isEnabled());
+    messages->presetInputs({ u"1"_s, u"0002"_s }); // 單號
+    slips->btnQuickQuery->trigger();
+    EXPECT_EQ(listed(*slips, u"TG002"_s), QStringList { u"00000000002"_s })
+        << texts().join(u'|').toStdString();
+    QStringList ofC002;
+    for (const QVariantList &row :
+        dm->ADOConnection1.select(u"SELECT TG002 FROM COPTG WHERE TG004='C002' ORDER BY TG003 DESC"_s).rows)
+        ofC002 << row.value(0).toString();
+    ASSERT_FALSE(ofC002.isEmpty());
+    messages->presetInputs({ u"3"_s, u"好運"_s }); // 客戶簡稱
+    slips->btnQuickQuery->trigger();
+    EXPECT_EQ(listed(*slips, u"TG002"_s), ofC002) << texts().join(u'|').toStdString();
+    closeForm(slips);
+
+    std::unique_ptr<TfrmSingle> vouchers = openForm(u"TFRMTAXPI03"_s);
+    ASSERT_TRUE(vouchers);
+    vouchers->DoDirectQuery(vouchers->QueryBaseWhere());
+    ASSERT_TRUE(vouchers->btnQuickQuery->isEnabled());
+    messages->presetInputs({ u"4"_s, u"00000002"_s }); // 發票號碼
+    vouchers->btnQuickQuery->trigger();
+    EXPECT_EQ(listed(*vouchers, u"MC010"_s), QStringList { u"AB00000002"_s })
+        << texts().join(u'|').toStdString();
+    closeForm(vouchers);
+}
+
 TEST_F(DemoDocumentsTest, CashierBillFormsOfferNoCopyAndRefuseAnUnknownCashier)
 {
     for (const QString &program : { u"TFRMPOSPI30"_s, u"TFRMPOSPI32"_s }) {
