@@ -3,6 +3,7 @@
 
 #include "core/DateKinds.h"
 #include "core/Global.h"
+#include "core/JobOptions.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/NumberText.h"
@@ -509,6 +510,11 @@ bool RangeWhere(QString &where, const QString &field, const QString &oper, TValu
         return !required || refuse(refusal, ZtRequiredText(caption), 0);
     if (b.isEmpty())
         return refuse(refusal, u"範圍不可起有資料,迄空白."_s, 1);
+    // An end holding the range's own mark would be read as another range than the one shown.
+    if (a.contains(JobOptions::RangeMark))
+        return refuse(refusal, ZtInvalidText(type, caption, a), 0);
+    if (b.contains(JobOptions::RangeMark))
+        return refuse(refusal, ZtInvalidText(type, caption, b), 1);
     if (!a.isEmpty() && !ZtStoredValue(type, a, storedFrom))
         return refuse(refusal, ZtInvalidText(type, caption, a), 0);
     if (!ZtStoredValue(type, b, storedTo))

@@ -166,9 +166,9 @@ std::pair<QDate, QDate> BatchJob::DateRange(const QString &xName)
     QString storedFrom, storedTo, message;
     if (a.isEmpty() || b.isEmpty())
         message = ZtRequiredText(caption);
-    else if (!ZtStoredValue(vt_Date, a, storedFrom))
+    else if (a.contains(JobOptions::RangeMark) || !ZtStoredValue(vt_Date, a, storedFrom))
         message = ZtInvalidText(vt_Date, caption, a);
-    else if (!ZtStoredValue(vt_Date, b, storedTo))
+    else if (b.contains(JobOptions::RangeMark) || !ZtStoredValue(vt_Date, b, storedTo))
         message = ZtInvalidText(vt_Date, caption, b);
     const QDate first = QDate::fromString(storedFrom, u"yyyyMMdd"_s);
     const QDate last = QDate::fromString(storedTo, u"yyyyMMdd"_s);

@@ -3,6 +3,7 @@
 #include "controls/DBGrid.h"
 #include "controls/RangeControls.h"
 #include "controls/RtfText.h"
+#include "core/Messages.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
 #include "platform/Errors.h"
@@ -160,6 +161,12 @@ void TfrmSYSPQ81::btnExport1Click()
     meNote->clear();
     if (!qryResult.active())
         return;
+    // The walk would post the row being typed: it is saved or given up first.
+    if (qryResult.editing()) {
+        ShowMessage(
+            LangText(u"資料編輯中,請先存檔或取消!"_s, u"Save or cancel the row being edited first!"_s));
+        return;
+    }
     for (qryResult.first(); !qryResult.eof(); qryResult.next()) {
         if (rowText(u"類型"_s) != kOldNote)
             continue;

@@ -279,6 +279,13 @@ TEST_F(HelpUsersTest, ViewerMergesEntriesWithOldNotes)
     // The old notes listed as plain text.
     f->btnExport1Click();
     EXPECT_EQ(f->meNote->toPlainText(), u"INVI01 發票開立\nOpen the form.\nThen 按press F4."_s);
+    // Not over a row being typed: it stays as typed, nothing posted.
+    f->qryResult.append();
+    const qsizetype shown = texts().size();
+    f->btnExport1Click();
+    EXPECT_EQ(texts().mid(shown), QStringList { u"資料編輯中,請先存檔或取消!"_s });
+    EXPECT_TRUE(f->qryResult.editing());
+    f->qryResult.cancel();
 }
 
 TEST_F(HelpUsersTest, NewEntryFromTheViewerIsPackageHelpOfTheRange)
