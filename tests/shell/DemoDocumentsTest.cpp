@@ -8,6 +8,7 @@
 #include "controls/AddressInput.h"
 #include "controls/EditControls.h"
 #include "forms/FormRegistry.h"
+#include "forms/frmDouble.h"
 #include "forms/frmSingle.h"
 #include "jobs/PostingHost.h"
 #include "posting/framework/ConfirmM.h"
@@ -19,6 +20,7 @@
 #include <QMap>
 #include <QScopeGuard>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -254,6 +256,91 @@ TEST_F(DemoDocumentsTest, TheQuickSearchFindsSlipsAndVouchers)
     EXPECT_EQ(listed(*vouchers, u"MC010"_s), QStringList { u"AB00000002"_s })
         << texts().join(u'|').toStdString();
     closeForm(vouchers);
+}
+
+// Each demo document with lines takes a new quantity on a line as a document entered
+// through its form does: the line's amount is its price, quantity and discount rate,
+// its tax is counted, and the header's totals sum the lines.
+TEST_F(DemoDocumentsTest, ADemoLineTakesANewQuantityWithItsAmounts)
+{
+    TPostingFactoryHost factory([this] { return static_cast<TdmBase *>(dm.get()); });
+    RegisterPostingHost(&factory);
+    const auto unregister = qScopeGuard([] { RegisterPostingHost(nullptr); });
+    const auto number = [this](const QString &xSql) {
+        return dm->ADOConnection1.select(xSql).rows.value(0).value(0).toDouble();
+    };
+    std::unique_ptr<TfrmSingle> slips = openForm(u"TFRMCOPPI80"_s);
+    ASSERT_TRUE(slips);
+    auto *slipForm = qobject_cast<TfrmDouble *>(slips.get());
+    ASSERT_TRUE(slipForm);
+    for (const QString &slip : { u"00000000001"_s, u"00000000002"_s }) {
+        SCOPED_TRACE(slip.toStdString());
+        slips->DoDirectQuery(u"TG001='230' AND TG002='"_s + slip + u"'"_s);
+        ASSERT_EQ(slips->qryMaster.recordCount(), 1);
+        messages->clear();
+        if (slips->btnUnConfirm->isEnabled())
+            slips->btnUnConfirm->trigger();
+        slips->btnEdit->trigger();
+        ASSERT_EQ(slips->MyState, TfrmSingle::msEdit) << texts().join(u'|').toStdString();
+        TDataSet &line = slipForm->qryDetail;
+        line.first();
+        const QString item = line.fieldByName(u"TH003"_s).asString();
+        const double quantity = line.fieldByName(u"TH008"_s).asFloat() * 3;
+        line.edit();
+        line.fieldByName(u"TH008"_s).setAsFloat(quantity);
+        line.post();
+        slips->btnOk->trigger();
+        ASSERT_EQ(slips->MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
+        const QString where = u" WHERE TH001='230' AND TH002='"_s + slip + u"' AND TH003='"_s + item + u"'"_s;
+        const double price = number(u"SELECT TH012 FROM COPTH"_s + where);
+        const double rate = number(u"SELECT TH025 FROM COPTH"_s + where);
+        const double amount = number(u"SELECT TH013 FROM COPTH"_s + where);
+        EXPECT_EQ(number(u"SELECT TH008 FROM COPTH"_s + where), quantity);
+        EXPECT_EQ(rate, 1.0) << "a line entered through the form takes the customer's rate or 1";
+        EXPECT_GT(amount, 0);
+        EXPECT_DOUBLE_EQ(amount, std::round(price * quantity * rate));
+        const QString header = u" WHERE TG001='230' AND TG002='"_s + slip + u"'"_s;
+        const QString lines = u" FROM COPTH WHERE TH001='230' AND TH002='"_s + slip + u"'"_s;
+        EXPECT_GT(number(u"SELECT TH035 FROM COPTH"_s + where), 0);
+        EXPECT_DOUBLE_EQ(
+            number(u"SELECT TG013 FROM COPTG"_s + header), number(u"SELECT SUM(TH035)"_s + lines));
+        EXPECT_DOUBLE_EQ(
+            number(u"SELECT TG025 FROM COPTG"_s + header), number(u"SELECT SUM(TH036)"_s + lines));
+        EXPECT_GT(number(u"SELECT TG013 FROM COPTG"_s + header), 0);
+    }
+    closeForm(slips);
+
+    std::unique_ptr<TfrmSingle> bills = openForm(u"TFRMPOSPI30"_s);
+    ASSERT_TRUE(bills);
+    if (!bills->qryMaster.active() || bills->qryMaster.isEmpty())
+        bills->DoDirectQuery(bills->QueryBaseWhere());
+    for (const QString &bill : { u"0001"_s, u"0002"_s, u"0003"_s }) {
+        SCOPED_TRACE(bill.toStdString());
+        ASSERT_TRUE(bills->qryMaster.locate(u"POSNO"_s, bill));
+        messages->clear();
+        bills->btnEdit->trigger();
+        ASSERT_EQ(bills->MyState, TfrmSingle::msEdit) << texts().join(u'|').toStdString();
+        TDataSet &line = bills->qryHand1;
+        line.first();
+        const QString item = line.fieldByName(u"ITEM"_s).asString();
+        const double quantity = line.fieldByName(u"QTY"_s).asFloat() * 3;
+        line.edit();
+        line.fieldByName(u"QTY"_s).setAsFloat(quantity);
+        line.post();
+        bills->btnOk->trigger();
+        ASSERT_EQ(bills->MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
+        const QString where
+            = u" WHERE STORENO='S001' AND POSNO='"_s + bill + u"' AND ITEM='"_s + item + u"'"_s;
+        const double price = number(u"SELECT PRICE FROM POSTB"_s + where);
+        const double total = number(u"SELECT TOTAL FROM POSTB"_s + where);
+        EXPECT_EQ(number(u"SELECT QTY FROM POSTB"_s + where), quantity);
+        EXPECT_DOUBLE_EQ(total, price * quantity);
+        // The tax within a total of tax included, in cents, as the bill's line counts it.
+        EXPECT_DOUBLE_EQ(
+            number(u"SELECT TAX FROM POSTB"_s + where), std::round((total - total / 1.05) * 100) / 100)
+            << texts().join(u'|').toStdString();
+    }
+    closeForm(bills);
 }
 
 TEST_F(DemoDocumentsTest, CashierBillFormsOfferNoCopyAndRefuseAnUnknownCashier)
