@@ -76,6 +76,8 @@ TfrmDouble::TfrmDouble(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
     mnuMyCopy = PopupMenu1->addAction(u"複製單據"_s);
     mnuMyCopy->setObjectName(u"mnuMyCopy"_s);
     connect(mnuMyCopy, &QAction::triggered, this, [this] { mnuMyCopyClick(); });
+    // Offered where the tool bar's copy is: where the insert is.
+    connect(btnInsert, &QAction::visibleChanged, mnuMyCopy, [this] { mnuMyCopy->setVisible(btnInsert->isVisible()); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });

@@ -227,7 +227,8 @@ bool TfrmSingle::DoGetSource(const QVariantList &xKeyValues)
 
 bool TfrmSingle::DoMyCopy()
 {
-    if (MyState == msEdit || MasterKeys.isEmpty())
+    // A copy makes a new record: only where the insert is offered, whatever asks for it.
+    if (MyState == msEdit || MasterKeys.isEmpty() || !btnInsert->isVisible() || !AddPower)
         return false;
     const bool wasInserting = MyState == msInsert;
     TfrmCopy dialog(this, MasterKeys);

@@ -389,6 +389,20 @@ TEST_F(DoubleFormTest, ThePopUpItemCopiesADocument)
     EXPECT_EQ(f->Body1Clone.recordCount(), 2);
     ASSERT_TRUE(f->DoMyOk());
     EXPECT_EQ(lines(u"C2"_s), (QStringList { u"0001:P:4:N"_s, u"0002:Q:8:N"_s }));
+
+    // Where the form hides its insert, neither the item nor the tool bar copies.
+    f->btnInsert->setVisible(false);
+    EXPECT_FALSE(f->mnuMyCopy->isVisible());
+    EXPECT_FALSE(f->btnCopy->isVisible());
+    const qsizetype asked = messages->recorded().size();
+    messages->presetInputs({ u"O9"_s, u"C3"_s });
+    f->mnuMyCopy->trigger();
+    EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
+    EXPECT_EQ(messages->recorded().size(), asked) << "no copy dialog";
+    EXPECT_EQ(header(u"C3"_s), u"<none>"_s);
+    messages->clear();
+    f->btnInsert->setVisible(true);
+    EXPECT_TRUE(f->mnuMyCopy->isVisible());
 }
 
 } // namespace
