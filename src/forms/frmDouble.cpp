@@ -77,7 +77,8 @@ TfrmDouble::TfrmDouble(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
     mnuMyCopy->setObjectName(u"mnuMyCopy"_s);
     connect(mnuMyCopy, &QAction::triggered, this, [this] { mnuMyCopyClick(); });
     // Offered where the tool bar's copy is: where the insert is.
-    connect(btnInsert, &QAction::visibleChanged, mnuMyCopy, [this] { mnuMyCopy->setVisible(btnInsert->isVisible()); });
+    connect(btnInsert, &QAction::visibleChanged, mnuMyCopy,
+        [this] { mnuMyCopy->setVisible(btnInsert->isVisible()); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
@@ -677,10 +678,23 @@ void TfrmDouble::detailFocusChanged(QWidget *xOld, QWidget *xNow)
         || m_detailFocusReason == Qt::BacktabFocusReason || m_detailFocusReason == Qt::MouseFocusReason
         || m_detailFocusReason == Qt::ShortcutFocusReason;
     try {
-        if (!is)
+        if (!is) {
             grdDetailExit();
-        else if (byUser)
-            grdDetailEnter();
+        } else if (byUser) {
+            m_checkFocus = nullptr;
+            if (!grdDetailEnter() && m_checkFocus) {
+                // The header's check named a field: the rest of the click or key that entered
+                // the lines (a cell's editor opening) must not take the focus back.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, field = m_checkFocus] {
+                        QWidget *now = focusWidget();
+                        if (field && isEditing() && now && (now == grdDetail || grdDetail->isAncestorOf(now)))
+                            field->setFocus(Qt::OtherFocusReason);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
     } catch (const plat::Abort &) {
     } catch (const std::exception &e) {
         ShowMessage(plat::errorText(e));

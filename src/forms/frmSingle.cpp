@@ -950,7 +950,11 @@ bool TfrmSingle::CheckDataSet(TDataSet *xDataSet)
     if (blank.isEmpty())
         return true;
     ShowMessage(BlankFieldsText(blank));
-    FocusField(blank.first());
+    // The first blank field the user can type into: one that follows another (a month
+    // its date gives) is typed through that one, which is blank too.
+    for (const TField *field : blank)
+        if (FocusField(field))
+            break;
     return false;
 }
 
@@ -1165,10 +1169,10 @@ void TfrmSingle::FocusControl(const QString &xName)
         control->setFocus();
 }
 
-void TfrmSingle::FocusField(const TField *xField)
+bool TfrmSingle::FocusField(const TField *xField)
 {
     if (!xField)
-        return;
+        return false;
     const QString name = xField->fieldName();
     QWidget *control = nullptr;
     for (QWidget *widget : findChildren<QWidget *>()) {
@@ -1182,8 +1186,8 @@ void TfrmSingle::FocusField(const TField *xField)
         control = findChild<QWidget *>(u"ed"_s + name);
     if (!control)
         control = findChild<QWidget *>(name);
-    if (!control)
-        return;
+    if (!control || !control->isEnabled() || control->isHidden() || control->focusPolicy() == Qt::NoFocus)
+        return false;
     // The pages it stands on come to the front, outermost first.
     QList<QPair<QTabWidget *, QWidget *>> pages;
     for (QWidget *w = control; w && w != this; w = w->parentWidget())
@@ -1194,6 +1198,8 @@ void TfrmSingle::FocusField(const TField *xField)
     for (const auto &[tabs, page] : std::as_const(pages))
         tabs->setCurrentWidget(page);
     control->setFocus();
+    m_checkFocus = control;
+    return true;
 }
 
 // ----- lines of qryHand1

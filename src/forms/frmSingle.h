@@ -291,8 +291,10 @@ protected:
     virtual void CarryConfirmState(const QString &xState);
     void FocusControl(const QString &xName);
     // Focuses the control bound to the field (its tab page shown first), else the control
-    // named "ed" + the field's name, else the one named as the field.
-    void FocusField(const TField *xField);
+    // named "ed" + the field's name, else the one named as the field; false when there is
+    // none the user can type into (hidden or disabled, as a field another one gives).
+    bool FocusField(const TField *xField);
+    QPointer<QWidget> m_checkFocus; // the control the last check focused
     bool FieldIsBlank(const TField *xField) const;
     // Copy hooks of the lines (TfrmDouble fills them).
     virtual void KeepSourceLines(const QVariantList &xKeyValues) { (void)xKeyValues; }

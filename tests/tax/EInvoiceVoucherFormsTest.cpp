@@ -10,11 +10,16 @@
 #include "tax/forms/TAXPI80.h"
 
 #include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "controls/EditControls.h"
+#include "support/OnScreenDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace qntest;
 
@@ -326,6 +331,93 @@ TEST_F(EInvoiceVoucherForms, ASaveWithBlanksSaysSoOnceAndFocusesTheFirstBlankFie
         SCOPED_TRACE("TAXI03");
         for (const bool fromLine : { false, true })
             check(*form<TfrmTAXI03>(), fromLine);
+    }
+}
+
+// 修改, the date (and so the month) emptied, then a click into the lines: the header's
+// box, and the focus on the first blank field the user can type into, not in the lines.
+TEST_F(EInvoiceVoucherForms, AClickIntoTheLinesWithBlanksGoesBackToTheBlankField)
+{
+    // On screen: real boxes, answered as they come.
+    ScopedDialogService onScreen;
+    QStringList boxes;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w);
+                box && box->isVisible() && box->isActiveWindow()) {
+                boxes << box->text();
+                box->accept();
+            }
+    });
+    answer.start();
+    const auto settle = [] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 300)
+            QApplication::processEvents();
+    };
+    // The month's own control, or (where the month only follows the date) the date's.
+    const auto check = [&](TfrmTAXPI03 &f, bool xMonthFollows) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.SetTableIndex(&f.qryMaster, u" MC006='0000050' "_s, QString());
+        ASSERT_EQ(f.qryMaster.recordCount(), 1);
+        f.btnEdit->trigger();
+        ASSERT_EQ(f.MyState, TfrmSingle::msEdit);
+        settle();
+        TDataSet &m = f.qryMaster, &d = f.qryDetail;
+        // The date emptied as the user does: clicked, cleared.
+        TztDBEdit *date = nullptr;
+        for (TztDBEdit *edit : f.findChildren<TztDBEdit *>())
+            if (edit->DataSource() == &m && edit->DataField() == u"MC007"_s)
+                date = edit;
+        ASSERT_NE(date, nullptr);
+        for (TztDBEdit *edit : f.findChildren<TztDBEdit *>())
+            if (edit->DataSource() == &m && edit->DataField() == u"MC002"_s)
+                edit->setEnabled(!xMonthFollows);
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(4, date->height() / 2));
+        date->selectAll();
+        QTest::keyClick(date, Qt::Key_Delete);
+        settle();
+        boxes.clear();
+        const QString line = d.fieldByName(u"MD007"_s).asString();
+        const QModelIndex cell = f.grdDetail->datasetModel()->index(0, 1);
+        QTest::mouseClick(
+            f.grdDetail->viewport(), Qt::LeftButton, {}, f.grdDetail->visualRect(cell).center());
+        settle();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+        EXPECT_TRUE(boxes.first().endsWith(u" 不可空白"_s)) << boxes.first().toStdString();
+        EXPECT_EQ(m.fieldByName(u"MC007"_s).asString().trimmed(), QString());
+        // The window's own focus (the active window after a box is the platform's choice).
+        QApplication::setActiveWindow(&f);
+        auto *focused = dynamic_cast<TztDBEdit *>(f.focusWidget());
+        ASSERT_NE(focused, nullptr) << (f.focusWidget() ? f.focusWidget()->metaObject()->className()
+                                                        : "none");
+        EXPECT_TRUE(focused->isEnabled() && focused->isVisible());
+        EXPECT_EQ(focused->DataField(), xMonthFollows ? u"MC007"_s : u"MC002"_s);
+        // Typing goes into the header's field, not into the line.
+        QTest::keyClicks(f.focusWidget(), u"2"_s);
+        settle();
+        EXPECT_EQ(d.fieldByName(u"MD007"_s).asString(), line);
+        f.btnCancel->trigger();
+        settle();
+    };
+    {
+        SCOPED_TRACE("TAXPI80");
+        for (const bool follows : { false, true })
+            check(*form<TfrmTAXPI80>(), follows);
+    }
+    {
+        SCOPED_TRACE("TAXPI03");
+        for (const bool follows : { false, true })
+            check(*form<TfrmTAXPI03>(), follows);
+    }
+    {
+        SCOPED_TRACE("TAXI03");
+        for (const bool follows : { false, true })
+            check(*form<TfrmTAXI03>(), follows);
     }
 }
 
