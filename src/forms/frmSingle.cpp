@@ -825,6 +825,7 @@ bool TfrmSingle::DoMyDel()
         != plat::mrOk)
         return false;
     const QList<TFormDataSet *> saved = SavedDataSets();
+    const plat::db::Bookmark deleting = qryMaster.bookmark();
     bool done = false;
     // The deleted lines wait for the save: moving off the header must not reload them.
     m_holdLines = true;
@@ -840,10 +841,14 @@ bool TfrmSingle::DoMyDel()
         ShowMessage(plat::errorText(e));
         done = false;
     }
-    if (!done)
+    if (!done) {
         for (TFormDataSet *dataSet : saved)
             if (dataSet->active())
                 dataSet->cancelUpdates();
+        // The record that was not deleted stays the one shown.
+        if (qryMaster.active() && qryMaster.bookmarkValid(deleting))
+            qryMaster.gotoBookmark(deleting);
+    }
     m_holdLines = false;
     FRecords = qryMaster.recordCount();
     DoHandOpen();
@@ -1295,9 +1300,15 @@ void TfrmSingle::qryMasterAfterScroll()
     }
 }
 
+void TfrmSingle::StampEdit(TDataSet &xDataSet)
+{
+    if (xDataSet.updateStatus() == UpdateStatus::Unmodified)
+        dm->DefaultManagerField(&xDataSet, PRID);
+}
+
 void TfrmSingle::qryMasterAfterEdit()
 {
-    dm->DefaultManagerField(&qryMaster, PRID);
+    StampEdit(qryMaster);
 }
 
 void TfrmSingle::qryMasterAfterCancel()

@@ -236,6 +236,9 @@ public:
     virtual void qryMasterAfterOpen();
     virtual void qryMasterAfterScroll();
     virtual void qryMasterAfterEdit();
+    // The audit stamp of an edit: a change not yet saved (one a refused save left, or
+    // edited again before saving) keeps the stamp it took, so one save stamps once.
+    void StampEdit(TDataSet &xDataSet);
     virtual void qryMasterAfterCancel();
     virtual void qryHand1AfterPost();
 
