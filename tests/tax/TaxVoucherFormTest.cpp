@@ -1,6 +1,7 @@
 // Tax vouchers kept by hand: the field rules and the states they leave, the
 // checks before saving, the serial taken again on saving, the amounts of the
-// lines, and the copy of an original invoice into a return or allowance.
+// lines, the copy of an original invoice into a return or allowance, and saves
+// and deletes while another writer (a job, another form) changes the vouchers.
 #include "TaxFixture.h"
 #include "support/WithForms.h"
 
@@ -9,6 +10,8 @@
 #include "tax/forms/TAXPI03.h"
 
 #include <QAction>
+#include <functional>
+#include <vector>
 
 using namespace qntest;
 
