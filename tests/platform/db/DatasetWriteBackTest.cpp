@@ -301,6 +301,19 @@ TEST_F(RowAsRead, TheRowAsWrittenIsTheRowAsReadForTheNextSave)
     q.deleteRecord();
     EXPECT_NO_THROW(q.applyUpdates());
     EXPECT_EQ(row(u"2"_s), u"(none)"_s);
+
+    // Written at each post: the record keeps the row as stored too.
+    Query live;
+    openChecked(live);
+    live.cachedUpdates = false;
+    live.append();
+    live.fieldByName(u"K"_s).setAsString(u"3"_s);
+    live.post();
+    EXPECT_EQ(live.fieldByName(u"D"_s).asString(), u"N"_s);
+    live.edit();
+    live.fieldByName(u"A"_s).setAsString(u"live"_s);
+    EXPECT_NO_THROW(live.post());
+    EXPECT_EQ(row(u"3"_s), u"live|null|trig|N|null|null"_s);
 }
 
 TEST_F(RowAsRead, ColumnsAreMatchedOnlyWhereTheyAreTheTablesOwn)
