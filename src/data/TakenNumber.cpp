@@ -5,31 +5,42 @@
 
 using namespace Qt::StringLiterals;
 
-QString RedrawTakenNumber(TdmBase &xDm, TDataSet &xMaster, const QString &xTable, const QString &xKeys,
-    const QString &xNumberField, const QString &xDate, const QString &xDBName)
+bool HeaderKeyTaken(TdmBase &xDm, TDataSet &xMaster, const QString &xTable, const QString &xKeys)
 {
-    QStringList where, keys;
-    QVariantList values, headValues;
+    QStringList where;
+    QVariantList values;
     for (const QString &part : xKeys.split(u',', Qt::SkipEmptyParts)) {
         const QString key = part.trimmed();
-        const QString value = plat::trim(xMaster.fieldByName(key).asString());
         where << key + u"=:"_s + key;
-        values << value;
-        if (key.compare(xNumberField, Qt::CaseInsensitive) != 0) {
-            keys << key;
-            headValues << value;
-        }
+        values << plat::trim(xMaster.fieldByName(key).asString());
     }
-    // The number's column comes last, as the draw at field entry names it.
-    keys << xNumberField;
+    if (where.isEmpty())
+        return false;
     TADOQuery query(&xDm.ADOConnection1);
     if (!xDm.JustDoSQL(&query,
             u"SELECT COUNT(*) AS TAKEN FROM "_s + xTable + u" WHERE "_s + where.join(u" AND "_s), values, 0,
             false, false))
-        return QString();
+        return false;
     const bool taken = query.fieldByName(u"TAKEN"_s).asInteger() > 0;
     query.close();
-    if (!taken)
+    return taken;
+}
+
+QString RedrawTakenNumber(TdmBase &xDm, TDataSet &xMaster, const QString &xTable, const QString &xKeys,
+    const QString &xNumberField, const QString &xDate, const QString &xDBName)
+{
+    QStringList keys;
+    QVariantList headValues;
+    for (const QString &part : xKeys.split(u',', Qt::SkipEmptyParts)) {
+        const QString key = part.trimmed();
+        if (key.compare(xNumberField, Qt::CaseInsensitive) != 0) {
+            keys << key;
+            headValues << plat::trim(xMaster.fieldByName(key).asString());
+        }
+    }
+    // The number's column comes last, as the draw at field entry names it.
+    keys << xNumberField;
+    if (!HeaderKeyTaken(xDm, xMaster, xTable, xKeys))
         return QString();
     const QString current = plat::trim(xMaster.fieldByName(xNumberField).asString());
     QString next;

@@ -10,6 +10,11 @@
 
 class TdmBase;
 
+// Whether a row of xTable holds the header's key (xKeys, "TG001,TG002"); false
+// also when it cannot be read.
+QN_CORE_EXPORT bool HeaderKeyTaken(
+    TdmBase &xDm, TDataSet &xMaster, const QString &xTable, const QString &xKeys);
+
 // When a row of xTable already holds the header's key (xKeys, "TG001,TG002"),
 // draws the next number for the header's other keys and xDate, as at field
 // entry, and puts it into the header's xNumberField. The new number; empty when

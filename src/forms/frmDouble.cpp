@@ -389,7 +389,7 @@ void TfrmDouble::qryDetailAfterPost()
 
 void TfrmDouble::qryDetailAfterEdit()
 {
-    dm->DefaultManagerField(&qryDetail, PRID);
+    StampEdit(qryDetail);
 }
 
 bool TfrmDouble::grdDetailEnter()

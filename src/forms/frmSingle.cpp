@@ -20,6 +20,7 @@
 #include "platform/MessageService.h"
 #include "platform/NumberText.h"
 #include "platform/TrimText.h"
+#include "platform/db/Dataset.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -823,14 +824,28 @@ bool TfrmSingle::ApplyInTransaction(const QList<TFormDataSet *> &xDataSets)
         } catch (const std::exception &e) {
             // Another save took the number drawn at field entry: the next one, and again.
             if (writing == &qryMaster && attempt < kTakenNumberTries && DrawTakenNumber()) {
-                redrawn = plat::trim(qryMaster.fieldByName(MasterSeqField).asString());
+                // The number is the sequence field, else the last of the keys.
+                const QStringList keys = SplitFields(MasterKeys);
+                const QString number
+                    = !MasterSeqField.isEmpty() ? MasterSeqField : (keys.isEmpty() ? QString() : keys.last());
+                if (TField *field = number.isEmpty() ? nullptr : qryMaster.findField(number))
+                    redrawn = plat::trim(field->asString());
                 continue;
             }
-            if (writing == &qryMaster) {
+            if (writing == &qryMaster && MyState == msInsert && NumbersItself() && !MasterTable.isEmpty()
+                && HeaderKeyTaken(*dm, qryMaster, MasterTable, MasterKeys)) {
+                // The number another writer took could not be drawn again: said so, not as the key's
+                // violation.
+                ApplyError(writing,
+                    plat::db::DbError(LangText(u"單號已被其他使用者或作業使用,且無法另取單號,未存檔!"_s,
+                                          u"The number was taken by another user or job and no other number "
+                                          u"could be drawn; nothing was saved."_s),
+                        QString(), 1));
+            } else if (writing == &qryMaster) {
                 ApplyError(writing, e);
             } else {
                 addResultError(plat::errorText(e));
-                ShowMessage(LangText(u"存檔失敗:"_s, u"Save failed: "_s) + plat::errorText(e));
+                ShowMessage(LangText(u"存檔失敗:"_s, u"Save failed: "_s) + SaveErrorText(e));
             }
             return false;
         }
@@ -907,6 +922,7 @@ bool TfrmSingle::DoMyDel()
         != plat::mrOk)
         return false;
     const QList<TFormDataSet *> saved = SavedDataSets();
+    const plat::db::Bookmark deleting = qryMaster.bookmark();
     bool done = false;
     // The deleted lines wait for the save: moving off the header must not reload them.
     m_holdLines = true;
@@ -922,10 +938,14 @@ bool TfrmSingle::DoMyDel()
         ShowMessage(plat::errorText(e));
         done = false;
     }
-    if (!done)
+    if (!done) {
         for (TFormDataSet *dataSet : saved)
             if (dataSet->active())
                 dataSet->cancelUpdates();
+        // The record that was not deleted stays the one shown.
+        if (qryMaster.active() && qryMaster.bookmarkValid(deleting))
+            qryMaster.gotoBookmark(deleting);
+    }
     m_holdLines = false;
     FRecords = qryMaster.recordCount();
     DoHandOpen();
@@ -1343,14 +1363,26 @@ void TfrmSingle::qryMasterReconcileError(
     ShowMessage(text);
 }
 
+QString TfrmSingle::SaveErrorText(const std::exception &xError)
+{
+    if (dynamic_cast<const plat::db::RecordChangedError *>(&xError))
+        return LangText(
+            u"此筆資料讀取後已被其他使用者或作業修改或刪除,未寫入任何資料;請取消後重新查詢此筆資料!"_s,
+            u"The record was changed or removed by another user or job since it was read; nothing was "
+            u"written. Cancel and query the record again."_s);
+    return plat::errorText(xError);
+}
+
 void TfrmSingle::ApplyError(TDataSet *xDataSet, const std::exception &xError)
 {
     TfrmBase::ApplyError(xDataSet, xError);
     if (xDataSet != &qryMaster)
         return;
+    // A row changed since it was read has no server code to show.
+    const bool changed = dynamic_cast<const plat::db::RecordChangedError *>(&xError) != nullptr;
     const auto *dbError = dynamic_cast<const plat::db::DbError *>(&xError);
-    qryMasterReconcileError(
-        xDataSet, plat::errorText(xError), dbError ? dbError->nativeCode() : 0, qryMaster.ApplyingStatus());
+    qryMasterReconcileError(xDataSet, SaveErrorText(xError),
+        changed ? 1 : (dbError ? dbError->nativeCode() : 0), qryMaster.ApplyingStatus());
 }
 
 void TfrmSingle::qryMasterBeforePost()
@@ -1373,9 +1405,15 @@ void TfrmSingle::qryMasterAfterScroll()
     }
 }
 
+void TfrmSingle::StampEdit(TDataSet &xDataSet)
+{
+    if (xDataSet.updateStatus() == UpdateStatus::Unmodified)
+        dm->DefaultManagerField(&xDataSet, PRID);
+}
+
 void TfrmSingle::qryMasterAfterEdit()
 {
-    dm->DefaultManagerField(&qryMaster, PRID);
+    StampEdit(qryMaster);
 }
 
 void TfrmSingle::qryMasterAfterCancel()

@@ -31,7 +31,12 @@ class TztDBGrid;
 // taken as saved once the transaction has committed.
 class QN_UI_EXPORT TFormDataSet : public TztClientDataSet {
 public:
-    using TztClientDataSet::TztClientDataSet;
+    // Its updates and deletes find the row as it was read, not only its key.
+    TFormDataSet() { checkRowAsRead = true; }
+    explicit TFormDataSet(plat::db::Connection *provider) : TztClientDataSet(provider)
+    {
+        checkRowAsRead = true;
+    }
     // Writes every pending change; they stay pending (a failure raises).
     void WritePending();
     // Takes the pending changes as written.
@@ -241,6 +246,9 @@ public:
     virtual void qryMasterAfterOpen();
     virtual void qryMasterAfterScroll();
     virtual void qryMasterAfterEdit();
+    // The audit stamp of an edit: a change not yet saved (one a refused save left, or
+    // edited again before saving) keeps the stamp it took, so one save stamps once.
+    void StampEdit(TDataSet &xDataSet);
     virtual void qryMasterAfterCancel();
     virtual void qryHand1AfterPost();
 
@@ -261,6 +269,9 @@ protected:
     QStringList EntryColumns(const TDataSet *xDataSet) const override;
     // A master change that cannot be written goes to qryMasterReconcileError.
     void ApplyError(TDataSet *xDataSet, const std::exception &xError) override;
+    // The text of a failed write: a row changed or removed since it was read says so
+    // in the installation's language, another failure is the server's text.
+    static QString SaveErrorText(const std::exception &xError);
     void keyPressEvent(QKeyEvent *event) override;
     // Closing while adding or editing asks before the entry is given up, as 取消 does.
     void closeEvent(QCloseEvent *event) override;

@@ -409,6 +409,38 @@ TEST_F(SingleFormTest, DeleteAsksAndRemovesTheRow)
     EXPECT_EQ(row(u"B"_s), u"pear|7|Y"_s);
 }
 
+// A trigger refuses the writes to ITEMS while REFUSE has a row, as a busy or full database would.
+TEST_F(SingleFormTest, AWriteTheDatabaseRefusedLeavesNoTrace)
+{
+    rawSql("CREATE TABLE REFUSE (X int); INSERT INTO REFUSE VALUES (1);"
+           "CREATE TRIGGER ITEMS_REFUSED_UPDATE BEFORE UPDATE ON ITEMS WHEN EXISTS (SELECT 1 FROM REFUSE) "
+           "BEGIN SELECT RAISE(ABORT,'database is busy'); END;"
+           "CREATE TRIGGER ITEMS_REFUSED_DELETE BEFORE DELETE ON ITEMS WHEN EXISTS (SELECT 1 FROM REFUSE) "
+           "BEGIN SELECT RAISE(ABORT,'database is busy'); END");
+    auto f = form();
+    // A refused save, then saved: one save, one stamp.
+    ASSERT_TRUE(f->DoMyEdit());
+    set(*f, u"NAME"_s, u"apricot"_s);
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_EQ(f->qryMaster.fieldByName(u"FLAG"_s).asInteger(), 2);
+    EXPECT_EQ(row(u"A"_s, u"NAME,FLAG"_s), u"apple|1"_s);
+    EXPECT_FALSE(f->DoMyOk());
+    rawSql("DELETE FROM REFUSE");
+    ASSERT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(row(u"A"_s, u"NAME,FLAG"_s), u"apricot|2"_s);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"FLAG"_s).asInteger(), 2);
+    ASSERT_TRUE(f->DoMyEdit());
+    set(*f, u"NAME"_s, u"apricots"_s);
+    ASSERT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(row(u"A"_s, u"NAME,FLAG"_s), u"apricots|3"_s);
+    // A refused delete stays on the record it could not delete.
+    rawSql("INSERT INTO REFUSE VALUES (1)");
+    EXPECT_FALSE(f->DoMyDel());
+    EXPECT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"A"_s);
+    EXPECT_EQ(f->qryMaster.recordCount(), 2);
+    EXPECT_EQ(row(u"A"_s, u"NAME,FLAG"_s), u"apricots|3"_s);
+}
+
 TEST_F(SingleFormTest, CopyReadsTheSourceAndStartsANewDocument)
 {
     auto f = form();

@@ -1,6 +1,7 @@
 // Tax vouchers kept by hand: the field rules and the states they leave, the
 // checks before saving, the serial taken again on saving, the amounts of the
-// lines, and the copy of an original invoice into a return or allowance.
+// lines, the copy of an original invoice into a return or allowance, and saves
+// and deletes while another writer (a job, another form) changes the vouchers.
 #include "TaxFixture.h"
 #include "support/WithForms.h"
 
@@ -9,6 +10,8 @@
 #include "tax/forms/TAXPI03.h"
 
 #include <QAction>
+#include <functional>
+#include <vector>
 
 using namespace qntest;
 
@@ -19,6 +22,12 @@ protected:
     void SetUp() override
     {
         TaxFixture::SetUp();
+        seedVouchers();
+    }
+    void seedVouchers()
+    {
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMD"_s);
         const QString columns
             = u"INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,"
               u"MC013,MC014,MC016,MC017,MC018,MC019) VALUES "_s;
@@ -311,4 +320,182 @@ TEST_F(TaxVoucherForm, GeneratedVoucherKeepsItsAmountsAndLines)
     EXPECT_TRUE(f->btnMC014->isEnabled());
     f->btnMC014Click();
     EXPECT_EQ(column(u"SELECT MC014 FROM TAXMC WHERE MC006='0000040'"_s), QStringList { u"3"_s });
+}
+
+namespace {
+
+// The voucher C01/202403/0000040, a return (no invoice-number check stops its
+// save), as another writer leaves it.
+class VoucherBesideAWriter : public TaxVoucherForm {
+protected:
+    void SetUp() override
+    {
+        TaxVoucherForm::SetUp();
+        seed();
+    }
+    void seed()
+    {
+        seedVouchers();
+        dm->ADOConnection1.execute(
+            u"UPDATE TAXMC SET MC004='33', MC008='22099131', MC009='04595257', MC014='' WHERE MC006='0000040'"_s);
+    }
+    QStringList stored(const QString &xSerial = u"0000040"_s)
+    {
+        return rows(u"SELECT MC004, MC010, ISNULL(MC024,'') FROM TAXMC WHERE MC001='C01' AND MC002='202403' "
+                    u"AND MC006='"_s
+            + xSerial + u'\'');
+    }
+    std::unique_ptr<TfrmTAXPI03> readVoucher()
+    {
+        auto f = form<TfrmTAXPI03>();
+        f->DoDirectQuery(u"MC001='C01'"_s);
+        moveTo(*f, u"0000040"_s);
+        return f;
+    }
+    // Between the form's read and its save the key names another record.
+    const std::vector<std::pair<const char *, std::function<void()>>> writers {
+        { "the job writes its vouchers again",
+            [this] {
+                rawSql("DELETE FROM TAXMC WHERE MC001='C01' AND MC002='202403' AND MC006='0000040';"
+                       "INSERT INTO TAXMC (MC001,MC002,MC006,MC004,MC007,MC008,MC009,MC010,MC011,MC012,MC013,"
+                       "MC019) VALUES ('C01','202403','0000040','33','20240306','22099131','04595257',"
+                       "'AB01000011',700,'1',35,'2')");
+            } },
+        { "the serials renumbered",
+            [this] {
+                rawSql("UPDATE TAXMC SET MC006='0000099' WHERE MC002='202403' AND MC006='0000040';"
+                       "UPDATE TAXMC SET MC006='0000040' WHERE MC002='202403' AND MC006='0000041';"
+                       "UPDATE TAXMC SET MC006='0000041' WHERE MC002='202403' AND MC006='0000099'");
+            } },
+        { "another form's save",
+            [this] {
+                auto other = readVoucher();
+                ASSERT_TRUE(other->DoMyEdit());
+                EXPECT_TRUE(set(other->qryMaster, u"MC024"_s, u"theirs"_s));
+                ASSERT_TRUE(other->DoMyOk()) << texts().join(u'|').toStdString();
+            } },
+    };
+    static bool saysChangedSinceRead(const QString &xShown)
+    {
+        return xShown.startsWith(u"Reconcile ERR:"_s) && xShown.contains(u"其他使用者或作業"_s)
+            && !xShown.contains(u"ERR CODE"_s);
+    }
+};
+
+} // namespace
+
+TEST_F(VoucherBesideAWriter, ASaveOntoAKeyAnotherWriterReusedWritesNothingAndKeepsTheEntry)
+{
+    for (const auto &[name, writer] : writers) {
+        SCOPED_TRACE(name);
+        seed();
+        auto f = readVoucher();
+        ASSERT_TRUE(f->DoMyEdit());
+        EXPECT_TRUE(set(f->qryMaster, u"MC024"_s, u"MC024"_s));
+        writer();
+        const QStringList before = stored();
+        messages->clear();
+        EXPECT_FALSE(f->DoMyOk());
+        EXPECT_EQ(stored(), before);
+        EXPECT_TRUE(saysChangedSinceRead(texts().value(texts().size() - 1)))
+            << texts().join(u'|').toStdString();
+        EXPECT_EQ(f->MyState, TfrmSingle::msEdit);
+        EXPECT_EQ(v(f->qryMaster, u"MC024"_s), u"MC024"_s);
+        EXPECT_EQ(v(f->qryMaster, u"MC010"_s), u"AA00000002"_s);
+        // Read again, the record now under the key is the one changed.
+        ASSERT_TRUE(f->DoMyCancel());
+        f->DoDirectQuery(u"MC001='C01'"_s);
+        moveTo(*f, u"0000040"_s);
+        ASSERT_TRUE(f->DoMyEdit());
+        EXPECT_TRUE(set(f->qryMaster, u"MC024"_s, u"again"_s));
+        EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+        ASSERT_EQ(stored().size(), 1);
+        EXPECT_EQ(stored().first(), before.first().section(u'|', 0, 1) + u"|again"_s);
+    }
+}
+
+TEST_F(VoucherBesideAWriter, ADeleteOfAKeyAnotherWriterReusedDeletesNothingAndStaysOnTheRecord)
+{
+    for (const auto &[name, writer] : writers) {
+        SCOPED_TRACE(name);
+        seed();
+        auto f = readVoucher();
+        writer();
+        const QStringList before = stored();
+        messages->clear();
+        EXPECT_FALSE(f->DoMyDel());
+        EXPECT_EQ(stored(), before);
+        EXPECT_TRUE(saysChangedSinceRead(texts().value(texts().size() - 1)))
+            << texts().join(u'|').toStdString();
+        EXPECT_EQ(v(f->qryMaster, u"MC006"_s), u"0000040"_s);
+    }
+}
+
+TEST_F(VoucherBesideAWriter, SavesOfOneFormInARowAllLand)
+{
+    auto f = readVoucher();
+    for (const QString &value : { u"one"_s, u"two"_s }) {
+        ASSERT_TRUE(f->DoMyEdit());
+        EXPECT_TRUE(set(f->qryMaster, u"MC024"_s, value));
+        EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+        EXPECT_EQ(stored(), QStringList { u"33|AA00000002|"_s + value });
+    }
+    // A new voucher, then its change: the row as the database stored it is the row as read.
+    auto added = newVoucher(u"33"_s);
+    EXPECT_TRUE(set(added->qryMaster, u"MC010"_s, u"AA00000001"_s));
+    ASSERT_TRUE(added->DoMyOk()) << texts().join(u'|').toStdString();
+    ASSERT_TRUE(added->DoMyEdit());
+    EXPECT_TRUE(set(added->qryMaster, u"MC024"_s, u"later"_s));
+    EXPECT_TRUE(added->DoMyOk()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(stored(u"0000042"_s), QStringList { u"33|AA00000001|later"_s });
+    ASSERT_TRUE(added->DoMyDel());
+    EXPECT_EQ(stored(u"0000042"_s), QStringList());
+}
+
+TEST_F(VoucherBesideAWriter, ASerialTakenBetweenTheDrawAndTheInsertIsDrawnAgainOrRefusedWithAMessage)
+{
+    const struct {
+        const char *name;
+        const char *taken; // what the other writer inserts beside the serial drawn
+        bool saved;
+    } cases[] = {
+        { "drawn again", "", true },
+        { "no further serial", "INSERT INTO TAXMC (MC001,MC002,MC006) VALUES ('C01','202403','9999999')",
+            false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed();
+        auto f = newVoucher(u"33"_s);
+        EXPECT_TRUE(set(f->qryMaster, u"MC010"_s, u"AA00000001"_s));
+        addLine(*f, 2, 50);
+        // The job writes its voucher under the serial the form drew, before the form's insert.
+        int posts = 0;
+        f->qryMaster.beforePost = [this, &posts, &c, chained = f->qryMaster.beforePost](TDataSet &xData) {
+            if (chained)
+                chained(xData);
+            if (posts++ > 0)
+                return;
+            rawSql(u"INSERT INTO TAXMC (MC001,MC002,MC006,MC010) VALUES ('C01','202403','"_s
+                + xData.fieldByName(u"MC006"_s).asString() + u"','JOB')"_s);
+            rawSql(c.taken);
+        };
+        messages->clear();
+        EXPECT_EQ(f->DoMyOk(), c.saved);
+        EXPECT_EQ(stored(u"0000042"_s), QStringList { u"|JOB|"_s });
+        if (c.saved) {
+            EXPECT_EQ(stored(u"0000043"_s), QStringList { u"33|AA00000001|"_s });
+            EXPECT_EQ(column(u"SELECT MD004 FROM TAXMD WHERE MD010=100"_s), QStringList { u"0000043"_s });
+            EXPECT_EQ(texts().value(texts().size() - 1), u"單號已被使用,改存為:0000043"_s);
+        } else {
+            EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXMC WHERE MC010='AA00000001' AND MC004='33'"_s),
+                QStringList { u"0"_s });
+            const QString shown = texts().value(texts().size() - 1);
+            EXPECT_TRUE(shown.startsWith(u"Reconcile ERR:單號已被其他使用者或作業使用"_s))
+                << shown.toStdString();
+            EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+            EXPECT_EQ(v(f->qryMaster, u"MC010"_s), u"AA00000001"_s);
+            EXPECT_EQ(v(f->qryMaster, u"MC006"_s), u"0000042"_s);
+        }
+    }
 }

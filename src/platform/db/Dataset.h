@@ -45,6 +45,13 @@ public:
 
 using Bookmark = qint64; // identity of a record, valid while the record exists
 
+// An update or delete found no row: the record was removed, or (checkRowAsRead)
+// changed since it was read.
+class QN_CORE_EXPORT RecordChangedError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 class QN_CORE_EXPORT Dataset {
 public:
     using Event = std::function<void(Dataset &)>;
@@ -121,6 +128,11 @@ public:
     QString updateTable; // base table; empty: the table of the first data column
     QStringList updateKeys; // key columns; empty: the table's primary key
     Connection *updateConnection = nullptr;
+    // An update or delete also requires the row's other stored values as read
+    // (NULL as IS NULL; long texts, binaries and dates left out): a row whose
+    // key now names another record is not written (RecordChangedError). A row
+    // written is read back, so what the database stored is the value as read.
+    bool checkRowAsRead = false;
     int applyUpdates(); // writes every pending change; returns their number
     void cancelUpdates(); // forgets pending changes, restoring the fetched values
     void mergeChangeLog(); // keeps the current values as the fetched ones

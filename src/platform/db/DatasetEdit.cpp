@@ -313,6 +313,10 @@ int Dataset::applyUpdates()
             continue;
         }
         rec->dropOriginal();
+        for (auto &[slot, value] : rec->readBack)
+            if (slot >= 0 && slot < rec->values.size())
+                rec->values[slot] = std::move(value);
+        rec->readBack.clear();
         rec->status = UpdateStatus::Unmodified;
         rec->changeSeq = 0;
     }
@@ -331,6 +335,7 @@ void Dataset::cancelUpdates()
         cancel();
     std::vector<Bookmark> inserted;
     for (const auto &rec : d->store->records) {
+        rec->readBack.clear();
         if (rec->status == UpdateStatus::Inserted) {
             inserted.push_back(rec->id);
         } else if (rec->status != UpdateStatus::Unmodified) {
@@ -355,6 +360,7 @@ void Dataset::mergeChangeLog()
         if (rec->status == UpdateStatus::Deleted)
             deleted.push_back(rec->id);
         rec->dropOriginal();
+        rec->readBack.clear();
         rec->status = UpdateStatus::Unmodified;
         rec->changeSeq = 0;
     }
@@ -371,6 +377,7 @@ void Dataset::markInserted()
     if (!rec || rec->status == UpdateStatus::Inserted)
         return;
     rec->dropOriginal();
+    rec->readBack.clear();
     rec->status = UpdateStatus::Inserted;
     rec->changeSeq = d->store->nextSeq++;
 }

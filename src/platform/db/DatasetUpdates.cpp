@@ -1,5 +1,6 @@
 // Writing a dataset's changes back to its base table: UPDATE, INSERT and
-// DELETE by key, with "?" parameters, through the update connection.
+// DELETE by key (and, where asked, by the row's other values as read), with
+// "?" parameters, through the update connection.
 #include "platform/db/Dataset.h"
 
 #include "platform/db/Connection.h"
@@ -68,9 +69,31 @@ QString whereClause(const QList<Target> &keys, QList<BoundValue> &params)
     return terms.join(u" AND "_s);
 }
 
+// A value both servers compare with "=" as it was read: not a long text or a
+// binary (SQL Server compares neither), nor a date (held as text on SQLite).
+bool comparesAsRead(FieldType type)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::FixedChar:
+    case FieldType::Guid:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Boolean:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
 [[noreturn]] void recordChanged()
 {
-    throw DbError(u"Record not found or changed by another user"_s);
+    throw RecordChangedError(u"Record not found or changed by another user"_s);
 }
 
 } // namespace
@@ -140,6 +163,67 @@ void Dataset::internalApply(UpdateStatus status)
     if (keyNames.isEmpty())
         keys = targets;
 
+    // The other columns the row is matched on as read: those read from the table
+    // itself (a driver that names no base table: every column of its name).
+    QList<Target> asRead;
+    if (checkRowAsRead) {
+        bool namesTables = false;
+        for (const Column &c : std::as_const(d->store->columns))
+            namesTables = namesTables || !c.baseTable.isEmpty();
+        for (const Target &t : std::as_const(targets)) {
+            const Column &c = d->store->columns.value(t.field->m_slot);
+            bool isKey = false;
+            for (const Target &k : std::as_const(keys))
+                isKey = isKey || k.field == t.field;
+            if (!isKey && comparesAsRead(c.type) && (!namesTables || !c.baseTable.isEmpty()))
+                asRead.append(t);
+        }
+    }
+    const auto rowWhere = [&](QList<BoundValue> &params) {
+        QString where = whereClause(keys, params);
+        if (!asRead.isEmpty())
+            where += u" AND "_s + whereClause(asRead, params);
+        return where;
+    };
+    // The row as stored after the write, read by its key as written: what the
+    // database made of the values (defaults, rounding) is the row as read.
+    const auto readBack = [&] {
+        if (asRead.isEmpty())
+            return;
+        QStringList columns, terms;
+        QList<BoundValue> keyParams;
+        for (const Target &t : std::as_const(asRead))
+            columns.append(quoteName(t.column));
+        for (const Target &k : std::as_const(keys)) {
+            const QVariant v = k.field->value();
+            if (values::isNull(v)) {
+                terms.append(quoteName(k.column) + u" IS NULL"_s);
+            } else {
+                terms.append(quoteName(k.column) + u" = ?"_s);
+                keyParams.append(bind(*k.field, v));
+            }
+        }
+        const Rows rows = con.select(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + quoteName(table)
+                + u" WHERE "_s + terms.join(u" AND "_s),
+            keyParams);
+        if (rows.rows.size() != 1)
+            return;
+        const QVariantList &row = rows.rows.first();
+        std::vector<std::pair<int, QVariant>> stored;
+        for (qsizetype i = 0; i < asRead.size() && i < row.size(); ++i) {
+            const int slot = asRead[i].field->m_slot;
+            stored.emplace_back(slot, values::normalize(row[i], d->store->columns.value(slot).type));
+        }
+        if (d->context) {
+            d->context->readBack = std::move(stored);
+        } else if (d->hasBuffer) {
+            // A live post: the buffer is what the record keeps.
+            for (auto &[slot, value] : stored)
+                if (slot < d->buffer.size())
+                    d->buffer[slot] = std::move(value);
+        }
+    };
+
     QList<BoundValue> params;
     if (status == UpdateStatus::Inserted) {
         QStringList columns, marks;
@@ -156,6 +240,7 @@ void Dataset::internalApply(UpdateStatus status)
         con.execute(u"INSERT INTO "_s + quoteName(table) + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
                 + marks.join(u", "_s) + u')',
             params);
+        readBack();
         return;
     }
     if (status == UpdateStatus::Modified) {
@@ -169,15 +254,16 @@ void Dataset::internalApply(UpdateStatus status)
         }
         if (sets.isEmpty())
             return;
-        const QString where = whereClause(keys, params);
+        const QString where = rowWhere(params);
         if (con.execute(
                 u"UPDATE "_s + quoteName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + where,
                 params)
             == 0)
             recordChanged();
+        readBack();
         return;
     }
-    const QString where = whereClause(keys, params);
+    const QString where = rowWhere(params);
     if (con.execute(u"DELETE FROM "_s + quoteName(table) + u" WHERE "_s + where, params) == 0)
         recordChanged();
 }

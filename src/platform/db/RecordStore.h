@@ -16,6 +16,9 @@ struct Record {
     QVariantList values; // current values, one per store column
     UpdateStatus status = UpdateStatus::Unmodified;
     qint64 changeSeq = 0; // order of the first pending change
+    // Values the database stored for the last write (by store column), taken
+    // as the values as read once the write is kept.
+    std::vector<std::pair<int, QVariant>> readBack;
 
     // Values as fetched (or as last written).
     const QVariantList &originalValues() const { return m_hasOriginal ? m_original : values; }
@@ -102,6 +105,7 @@ struct RecordStore {
         rec->id = newId();
         rec->status = UpdateStatus::Unmodified;
         rec->changeSeq = 0;
+        rec->readBack.clear();
         rec->dropOriginal();
         return rec;
     }

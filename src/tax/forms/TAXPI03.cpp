@@ -8,8 +8,10 @@
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "core/IdChecks.h"
+#include "core/Messages.h"
 #include "core/NumberUtils.h"
 #include "core/SqlBuilders.h"
+#include "data/TakenNumber.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
 #include "platform/Errors.h"
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -371,8 +374,8 @@ bool TfrmTAXPI03::DoMyEdit()
 
 bool TfrmTAXPI03::DoMyOk()
 {
-    if (MyState == msInsert)
-        DefaultMC006();
+    if (MyState == msInsert && !DefaultMC006())
+        return false;
     const QString issued = S(u"MC007"_s).left(6);
     const QString declared = S(u"MC002"_s).left(6);
     if (!issued.isEmpty() && !declared.isEmpty() && issued > declared) {
@@ -478,22 +481,53 @@ bool TfrmTAXPI03::CheckDataSet(TDataSet *xDataSet)
 
 // ----- rules
 
-void TfrmTAXPI03::DefaultMC006()
+bool TfrmTAXPI03::DefaultMC006()
 {
     const QString company = S(u"MC001"_s), month = S(u"MC002"_s);
     if (company.isEmpty() || month.isEmpty())
-        return;
-    QVariant answer;
-    QString highest;
-    if (CheckValue0(u"TAXMC"_s, u"V03"_s, QVariantList { company, month }, answer))
-        highest = answer.toList().value(0).toString();
-    QString next;
-    if (!TaxVoucher::NextSerial(highest, next)) {
-        Put(u"MC006"_s, QString());
-        ShowMessage(u"最大流水號:"_s + highest + u",可能正在重整中,晚點再試..."_s);
-        return;
+        return true;
+    // Another writer (a job writing its vouchers) may take the serial just drawn.
+    constexpr int kSerialDraws = 10;
+    for (int draw = 0; draw < kSerialDraws; ++draw) {
+        QVariant answer;
+        QString highest;
+        if (CheckValue0(u"TAXMC"_s, u"V03"_s, QVariantList { company, month }, answer))
+            highest = answer.toList().value(0).toString();
+        QString next;
+        if (!TaxVoucher::NextSerial(highest, next)) {
+            Put(u"MC006"_s, QString());
+            ShowMessage(u"最大流水號:"_s + highest + u",可能正在重整中,晚點再試..."_s);
+            return false;
+        }
+        QVariant other;
+        if (CheckValue0(u"TAXMC"_s, u"V02"_s, QVariantList { company, month, next }, other))
+            continue;
+        const QScopedValueRollback drawn(m_serialDrawn, true);
+        Put(u"MC006"_s, next);
+        return true;
     }
-    Put(u"MC006"_s, next);
+    Put(u"MC006"_s, QString());
+    ShowMessage(LangText(u"流水號一再被其他使用者或作業取用,請稍後再試!"_s,
+        u"Each serial drawn was taken by another user or job; try again later."_s));
+    return false;
+}
+
+bool TfrmTAXPI03::DrawTakenNumber()
+{
+    if (MyState != msInsert || !HeaderKeyTaken(*dm, qryMaster, MasterTable, MasterKeys))
+        return false;
+    const QString taken = S(u"MC006"_s);
+    try {
+        if (DefaultMC006() && !S(u"MC006"_s).isEmpty() && S(u"MC006"_s) != taken) {
+            StampLineKeys();
+            return true;
+        }
+        // The entry stays as it was saved, under the serial that was taken.
+        const QScopedValueRollback drawn(m_serialDrawn, true);
+        Put(u"MC006"_s, taken);
+    } catch (const plat::Abort &) {
+    }
+    return false;
 }
 
 void TfrmTAXPI03::DefaultMC013()
@@ -656,7 +690,7 @@ void TfrmTAXPI03::qryMasterMC004Validate(TField &Sender)
 
 void TfrmTAXPI03::qryMasterMC006Validate(TField &)
 {
-    if (!CheckMC001_MC002_MC006())
+    if (!m_serialDrawn && !CheckMC001_MC002_MC006())
         throw plat::Abort();
 }
 

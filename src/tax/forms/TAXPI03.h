@@ -46,11 +46,15 @@ public:
     void qryMasterAfterScroll() override;
     void DoDetailOpen() override;
     void qryDetailBeforePost() override;
+    // A new voucher whose serial another writer took while saving: the next one, lines too.
+    bool DrawTakenNumber() override;
     // The state of the header's controls by source, format and tax kind (while editing).
     virtual void EnabledEdit();
 
     // ----- rules
-    void DefaultMC006();
+    // The next serial of the company and month into MC006, drawn again while another
+    // writer takes the one drawn; false (said so, MC006 blank) when none could be drawn.
+    bool DefaultMC006();
     void DefaultMC013();
     // False (with "000002") when another voucher has this company, month and serial.
     bool CheckMC001_MC002_MC006();
@@ -94,4 +98,5 @@ protected:
 
 private:
     void buildControls();
+    bool m_serialDrawn = false; // MC006 takes a serial DefaultMC006 found free
 };

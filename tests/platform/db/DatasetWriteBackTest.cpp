@@ -1,9 +1,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqliteSession.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace plat::db;
 
@@ -164,4 +166,185 @@ TEST_F(WriteBack, CachedChangesApplyByOriginalKeys)
     EXPECT_EQ(q.applyUpdates(), 3);
     EXPECT_EQ(table(), u"002=C2/25;003=/"_s);
     EXPECT_EQ(q.changeCount(), 0);
+}
+
+namespace {
+
+// A table with a value of each kind a row is matched on, and a long text it is not.
+struct RowAsRead : WriteBack {
+    void SetUp() override
+    {
+        WriteBack::SetUp();
+        con.execute(u"CREATE TABLE VOUCH (K nvarchar(4) NOT NULL, A nvarchar(10), F float, N nvarchar(5), "
+                    u"D nvarchar(1) NULL DEFAULT ('N'), Q numeric(16,2), M text, "
+                    u"CONSTRAINT PK_VOUCH PRIMARY KEY (K))"_s);
+        con.execute(
+            u"INSERT INTO VOUCH (K, A, F, N, D, Q, M) VALUES ('1', 'one', 0.1, NULL, 'N', 1.25, 'memo')"_s);
+    }
+    QString row(const QString &key)
+    {
+        const Rows r = con.select(u"SELECT A, F, N, D, Q, M FROM VOUCH WHERE K = ?"_s,
+            { BoundValue { FieldType::WideString, 4, key } });
+        if (r.rows.isEmpty())
+            return u"(none)"_s;
+        QStringList values;
+        for (const QVariant &v : r.rows.first())
+            values << (isNull(v) ? u"null"_s : v.toString());
+        return values.join(u'|');
+    }
+    void openChecked(Query &q, const QString &sql = u"SELECT * FROM VOUCH ORDER BY K"_s)
+    {
+        q.cachedUpdates = true;
+        q.checkRowAsRead = true;
+        q.updateTable = u"VOUCH"_s;
+        open(q, sql);
+    }
+};
+
+template<class F> bool refusedAsChanged(F &&f)
+{
+    try {
+        f();
+    } catch (const RecordChangedError &) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(RowAsRead, AnUpdateOrDeleteFindsOnlyTheRowAsRead)
+{
+    const struct {
+        const char *name;
+        QString writer; // another writer's statement between the read and the save
+        bool refused;
+    } cases[] = {
+        { "no other writer", QString(), false },
+        { "another record under the key", u"UPDATE VOUCH SET A = 'two' WHERE K = '1'"_s, true },
+        { "a float changed", u"UPDATE VOUCH SET F = 0.2 WHERE K = '1'"_s, true },
+        { "a null filled", u"UPDATE VOUCH SET N = 'x' WHERE K = '1'"_s, true },
+        { "a number changed by a cent", u"UPDATE VOUCH SET Q = 1.26 WHERE K = '1'"_s, true },
+        { "the row removed", u"DELETE FROM VOUCH WHERE K = '1'"_s, true },
+        // Long texts are not compared (SQL Server compares no text column).
+        { "only the long text changed", u"UPDATE VOUCH SET M = 'other' WHERE K = '1'"_s, false },
+    };
+    for (const bool deleting : { false, true })
+        for (const auto &c : cases) {
+            const std::string at = std::string(c.name) + (deleting ? " (delete)" : " (update)");
+            con.execute(u"DELETE FROM VOUCH"_s);
+            con.execute(
+                u"INSERT INTO VOUCH (K, A, F, N, D, Q, M) VALUES ('1', 'one', 0.1, NULL, 'N', 1.25, 'memo')"_s);
+            Query q;
+            openChecked(q);
+            if (deleting) {
+                q.deleteRecord();
+            } else {
+                q.edit();
+                q.fieldByName(u"A"_s).setAsString(u"mine"_s);
+                q.post();
+            }
+            if (!c.writer.isEmpty())
+                con.execute(c.writer);
+            const QString before = row(u"1"_s);
+            EXPECT_EQ(refusedAsChanged([&] { q.applyUpdates(); }), c.refused) << at;
+            if (c.refused) {
+                EXPECT_EQ(row(u"1"_s), before) << at; // nothing written
+                EXPECT_EQ(q.changeCount(), 1) << at; // the change stays pending
+            } else {
+                EXPECT_EQ(row(u"1"_s).section(u'|', 0, 0), deleting ? u"(none)"_s : u"mine"_s) << at;
+            }
+        }
+}
+
+TEST_F(RowAsRead, TheRowAsWrittenIsTheRowAsReadForTheNextSave)
+{
+    // The database's default fills the column left null: the next saves still find the row.
+    Query q;
+    openChecked(q);
+    q.append();
+    q.fieldByName(u"K"_s).setAsString(u"2"_s);
+    q.fieldByName(u"A"_s).setAsString(u"new"_s);
+    q.fieldByName(u"F"_s).setAsFloat(0.3);
+    q.post();
+    q.applyUpdates();
+    EXPECT_EQ(q.fieldByName(u"D"_s).asString(), u"N"_s);
+    for (const QString &value : { u"first"_s, u"second"_s }) {
+        q.edit();
+        q.fieldByName(u"A"_s).setAsString(value);
+        q.post();
+        EXPECT_NO_THROW(q.applyUpdates()) << value.toStdString();
+        EXPECT_EQ(row(u"2"_s), value + u"|0.3|null|N|null|null"_s);
+    }
+    // A trigger's change to the row written is taken too.
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(sqliteDatabaseFile(server.dir.path(), u"DEMO"_s).toUtf8().constData(), &db),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                      "CREATE TRIGGER VOUCH_STAMP AFTER UPDATE ON VOUCH FOR EACH ROW BEGIN "
+                      "UPDATE VOUCH SET N = 'trig' WHERE K = NEW.K AND N IS NULL; END",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    q.edit();
+    q.fieldByName(u"A"_s).setAsString(u"third"_s);
+    q.post();
+    q.applyUpdates();
+    EXPECT_EQ(q.fieldByName(u"N"_s).asString(), u"trig"_s);
+    q.edit();
+    q.fieldByName(u"A"_s).setAsString(u"fourth"_s);
+    q.post();
+    EXPECT_NO_THROW(q.applyUpdates());
+    EXPECT_EQ(row(u"2"_s), u"fourth|0.3|trig|N|null|null"_s);
+    q.deleteRecord();
+    EXPECT_NO_THROW(q.applyUpdates());
+    EXPECT_EQ(row(u"2"_s), u"(none)"_s);
+
+    // Written at each post: the record keeps the row as stored too.
+    Query live;
+    openChecked(live);
+    live.cachedUpdates = false;
+    live.append();
+    live.fieldByName(u"K"_s).setAsString(u"3"_s);
+    live.post();
+    EXPECT_EQ(live.fieldByName(u"D"_s).asString(), u"N"_s);
+    live.edit();
+    live.fieldByName(u"A"_s).setAsString(u"live"_s);
+    EXPECT_NO_THROW(live.post());
+    EXPECT_EQ(row(u"3"_s), u"live|null|trig|N|null|null"_s);
+}
+
+TEST_F(RowAsRead, ColumnsAreMatchedOnlyWhereTheyAreTheTablesOwn)
+{
+    // A driver naming the columns' tables: an expression under a column's name is not matched.
+    Query expression;
+    openChecked(expression, u"SELECT K, UPPER(A) AS A, F, N, D, Q FROM VOUCH"_s);
+    expression.edit();
+    expression.fieldByName(u"N"_s).setAsString(u"x"_s);
+    expression.post();
+    EXPECT_NO_THROW(expression.applyUpdates());
+    EXPECT_EQ(row(u"1"_s), u"one|0.1|x|N|1.25|memo"_s);
+
+    // A driver naming no table (SQL Server's default result sets): the columns of the table's names.
+    const Rows read = con.select(u"SELECT K, A, F, N, D, Q FROM VOUCH"_s);
+    Rows unnamed = read;
+    for (Column &c : unnamed.columns) {
+        c.baseTable.clear();
+        c.baseColumn.clear();
+    }
+    Dataset ds;
+    ds.cachedUpdates = true;
+    ds.checkRowAsRead = true;
+    ds.updateTable = u"VOUCH"_s;
+    ds.updateConnection = &con;
+    ds.loadRows(unnamed);
+    ds.open();
+    ds.edit();
+    ds.fieldByName(u"A"_s).setAsString(u"mine"_s);
+    ds.post();
+    con.execute(u"UPDATE VOUCH SET Q = 9 WHERE K = '1'"_s);
+    EXPECT_TRUE(refusedAsChanged([&] { ds.applyUpdates(); }));
+    EXPECT_EQ(row(u"1"_s), u"one|0.1|x|N|9|memo"_s);
 }
