@@ -704,6 +704,13 @@ bool TfrmSingle::DoMyEdit()
     }
     if (!qryMaster.active() || qryMaster.isEmpty())
         return false;
+    // A row changed since it was read (a print's marks, another user's save) is read again
+    // before the edit begins, and said: the edit starts from what is stored.
+    if (qryMaster.refreshRecord()) {
+        DoHandOpen();
+        ShowMessage(LangText(u"此筆資料讀取後已被其他使用者或作業修改,已重新讀取!"_s,
+            u"The record was changed by another user or job since it was read: it has been read again."_s));
+    }
     MyState = msEdit;
     if (!RetryEdit(&qryMaster)) {
         MyState = msBrowse;

@@ -380,6 +380,34 @@ TEST_F(SingleFormTest, EditSavesAndCancelRestores)
     EXPECT_EQ(texts().last(), u"無修改權限!"_s);
 }
 
+// A row changed after it was read and before 修改 (a proof printed marks it) is read
+// again as the edit begins, said once; the save then lands with both changes. A row
+// changed after 修改 is still refused.
+TEST_F(SingleFormTest, AnEditStartsFromTheRowAsStored)
+{
+    auto f = form();
+    ASSERT_EQ(f->qryMaster.fieldByName(u"ID"_s).asString(), u"A"_s);
+    dm->ADOConnection1.execute(u"UPDATE ITEMS SET QTY=QTY+1 WHERE ID='A'"_s); // a print's mark
+    const qsizetype shown = texts().size();
+    ASSERT_TRUE(f->DoMyEdit());
+    EXPECT_EQ(texts().mid(shown), QStringList { u"此筆資料讀取後已被其他使用者或作業修改,已重新讀取!"_s });
+    EXPECT_EQ(f->qryMaster.fieldByName(u"QTY"_s).asInteger(), 6);
+    set(*f, u"NAME"_s, u"red apple"_s);
+    ASSERT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(row(u"A"_s, u"NAME,QTY"_s), u"red apple|6"_s);
+    // Unchanged since read: nothing said.
+    ASSERT_TRUE(f->DoMyEdit());
+    EXPECT_EQ(texts().size(), shown + 1);
+    // Changed while editing: refused, the entry kept.
+    set(*f, u"NAME"_s, u"sour apple"_s);
+    dm->ADOConnection1.execute(u"UPDATE ITEMS SET QTY=QTY+1 WHERE ID='A'"_s);
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_TRUE(texts().last().startsWith(u"Reconcile ERR:"_s)) << texts().last().toStdString();
+    EXPECT_EQ(f->qryMaster.fieldByName(u"NAME"_s).asString(), u"sour apple"_s);
+    EXPECT_EQ(row(u"A"_s, u"NAME,QTY"_s), u"red apple|7"_s);
+    f->DoMyCancel();
+}
+
 TEST_F(SingleFormTest, CancellingAnInsertAsksFirst)
 {
     auto f = form();

@@ -133,6 +133,10 @@ public:
     // key now names another record is not written (RecordChangedError). A row
     // written is read back, so what the database stored is the value as read.
     bool checkRowAsRead = false;
+    // Reads the current record's row of the base table again, by its key, as the row
+    // as read (an unchanged record in browse only): a later change of the row by
+    // someone else is then told apart from one made before the edit began.
+    bool refreshRecord();
     int applyUpdates(); // writes every pending change; returns their number
     void cancelUpdates(); // forgets pending changes, restoring the fetched values
     void mergeChangeLog(); // keeps the current values as the fetched ones
@@ -196,6 +200,9 @@ protected:
 
 private:
     void load(const Rows &rows, Rows *taken);
+    // The base table, its columns among the fields and its key columns.
+    struct WriteTargets;
+    WriteTargets writeTargets(Connection &con);
 
     friend class Field;
     friend class Query; // a plain query's state goes to the next query of its text

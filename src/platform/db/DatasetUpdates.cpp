@@ -98,12 +98,13 @@ bool comparesAsRead(FieldType type)
 
 } // namespace
 
-void Dataset::internalApply(UpdateStatus status)
-{
-    if (!updateConnection || status == UpdateStatus::Unmodified)
-        return;
-    Connection &con = *updateConnection;
+struct Dataset::WriteTargets {
+    QString table;
+    QList<Target> targets, keys;
+};
 
+Dataset::WriteTargets Dataset::writeTargets(Connection &con)
+{
     // The base table: as set, else the table of the first data column.
     QString table = updateTable;
     for (const auto &f : d->fields) {
@@ -162,6 +163,62 @@ void Dataset::internalApply(UpdateStatus status)
     }
     if (keyNames.isEmpty())
         keys = targets;
+    return { table, targets, keys };
+}
+
+bool Dataset::refreshRecord()
+{
+    Record *rec = d->current();
+    if (!updateConnection || !checkRowAsRead || !rec || d->hasBuffer
+        || rec->status != UpdateStatus::Unmodified)
+        return false;
+    Connection &con = *updateConnection;
+    const WriteTargets w = writeTargets(con);
+    QStringList columns, terms;
+    QList<BoundValue> keyParams;
+    for (const Target &t : w.targets)
+        columns.append(quoteName(t.column));
+    for (const Target &k : w.keys) {
+        const QVariant v = k.field->value();
+        if (values::isNull(v)) {
+            terms.append(quoteName(k.column) + u" IS NULL"_s);
+        } else {
+            terms.append(quoteName(k.column) + u" = ?"_s);
+            keyParams.append(bind(*k.field, v));
+        }
+    }
+    const Rows rows = con.select(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + quoteName(w.table)
+            + u" WHERE "_s + terms.join(u" AND "_s),
+        keyParams);
+    if (rows.rows.size() != 1)
+        return false;
+    const QVariantList &row = rows.rows.first();
+    bool changed = false;
+    for (qsizetype i = 0; i < w.targets.size() && i < row.size(); ++i) {
+        const int slot = w.targets[i].field->m_slot;
+        const QVariant stored = values::normalize(row[i], d->store->columns.value(slot).type);
+        if (slot < rec->values.size()
+            && !values::same(rec->values[slot], stored, w.targets[i].field->dataType())) {
+            rec->values[slot] = stored;
+            changed = true;
+        }
+    }
+    if (changed) {
+        d->calculate();
+        d->notifyRecord(nullptr);
+    }
+    return changed;
+}
+
+void Dataset::internalApply(UpdateStatus status)
+{
+    if (!updateConnection || status == UpdateStatus::Unmodified)
+        return;
+    Connection &con = *updateConnection;
+    const WriteTargets w = writeTargets(con);
+    const QString &table = w.table;
+    const QList<Target> &targets = w.targets;
+    const QList<Target> &keys = w.keys;
 
     // The other columns the row is matched on as read: those read from the table
     // itself (a driver that names no base table: every column of its name).
