@@ -146,8 +146,7 @@ bool BatchJob::fileNamesTaken()
     for (const JobCondition &c : m_conditions) {
         if (c.fileName == JobCondition::FileName::No)
             continue;
-        const QString refusal
-            = ZtFileNameRefusal(c.caption, Option(c.name), c.fileName == JobCondition::FileName::OneName);
+        const QString refusal = ZtFileNameRefusal(c.caption, Option(c.name), false);
         if (!refusal.isEmpty()) {
             ShowMessage(refusal);
             addResult(u"XXX "_s + refusal);

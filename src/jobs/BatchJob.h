@@ -55,9 +55,9 @@ struct QN_CORE_EXPORT JobCondition {
     bool required = false;
     // Shown in the condition line and saved with the conditions (a component of Tag 0).
     bool isCondition = true;
-    // A value that becomes a file or folder path, or one name within a folder: a run
-    // refuses it when it cannot be one (ZtFileNameRefusal).
-    enum class FileName { No, Path, OneName } fileName = FileName::No;
+    // A value that becomes a file or folder path (or a file's name within a folder): a
+    // run refuses it when it cannot be one (ZtFileNameRefusal).
+    enum class FileName { No, Path } fileName = FileName::No;
     JobCondition &namesFile(FileName xKind)
     {
         fileName = xKind;

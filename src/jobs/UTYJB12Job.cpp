@@ -28,9 +28,9 @@ UTYJB12Job::UTYJB12Job(TdmBase *xDm) : BatchJob(xDm)
     DeclareCondition(u"chkSYSDB"_s, u"備份系統資料庫"_s, ConditionKind::Flag, vt_String, u"Y"_s);
     DeclareCondition(u"chkDB"_s, u"備份公司別資料庫"_s, ConditionKind::Flag, vt_String, u"Y"_s);
     DeclareCondition(u"edSYSDB"_s, u"系統資料庫備份檔名"_s, ConditionKind::Text)
-        .namesFile(JobCondition::FileName::OneName);
+        .namesFile(JobCondition::FileName::Path);
     DeclareCondition(u"edDB"_s, u"公司別資料庫備份檔名"_s, ConditionKind::Text)
-        .namesFile(JobCondition::FileName::OneName);
+        .namesFile(JobCondition::FileName::Path);
     DeclareCondition(u"chkCompress"_s, u"壓縮備份"_s, ConditionKind::Flag, vt_String, u"Y"_s);
     DeclareCondition(u"edGroup"_s, u"檔案群組(空白表全部)"_s, ConditionKind::Text);
     DeclareCondition(u"edProductversion"_s, u"SQL版號:"_s, ConditionKind::Text);

@@ -43,9 +43,9 @@ TAXPB06Job::TAXPB06Job(TdmBase *xDm) : ReturnAmountsJob(xDm)
     DeclareCondition(u"sp06"_s, u"選擇各單位申報公司"_s, ConditionKind::List);
     DeclareCondition(u"chk07"_s, u"應稅內含資料彙總後再推算稅額"_s, ConditionKind::Flag, vt_String, u"N"_s);
     DeclareCondition(u"ed08"_s, u"媒體檔案名稱"_s, ConditionKind::Text)
-        .namesFile(JobCondition::FileName::OneName);
+        .namesFile(JobCondition::FileName::Path);
     DeclareCondition(u"ed14"_s, u"直接扣抵媒檔案名稱"_s, ConditionKind::Text)
-        .namesFile(JobCondition::FileName::OneName);
+        .namesFile(JobCondition::FileName::Path);
     DeclareCondition(u"chk10"_s, u"本期應退稅額大於零要退稅"_s, ConditionKind::Flag, vt_String, u"N"_s);
     DeclareCondition(u"chk09"_s, u"得退稅限額合計小於零時更新為零"_s, ConditionKind::Flag, vt_String, u"N"_s);
     DeclareCondition(u"ed11"_s, u"開業日期"_s, ConditionKind::Text, vt_Date);

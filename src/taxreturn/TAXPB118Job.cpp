@@ -33,7 +33,7 @@ TAXPB118Job::TAXPB118Job(TdmBase *xDm) : ReturnAmountsJob(xDm)
     DeclareCondition(u"sp06"_s, u"選擇各單位申報公司"_s, ConditionKind::List);
     DeclareCondition(u"chk07"_s, u"應稅內含資料彙總後再推算稅額"_s, ConditionKind::Flag, vt_String, u"N"_s);
     DeclareCondition(u"ed08"_s, u"媒體檔案名稱"_s, ConditionKind::Text)
-        .namesFile(JobCondition::FileName::OneName);
+        .namesFile(JobCondition::FileName::Path);
     DeclareCondition(u"ed15"_s, u"(代理)申報人姓名"_s, ConditionKind::Text);
     DeclareCondition(u"ed16"_s, u"(代理)申報人電話"_s, ConditionKind::Text);
     DeclareCondition(u"ed17"_s, u"代理申報人證書(登錄)字號"_s, ConditionKind::Text);
