@@ -206,9 +206,12 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
         options = u"sp02="_s + slash + u',' + slash + u"||ed03=DEMO"_s;
     else if (xJob == u"TAXPB03")
         options = u"ed13=DEMO||sp02="_s + slash + u',' + slash;
-    else if (xJob == u"TAXPB06")
-        options = u"me02="_s + slash + u"||ed04=DEMO||ed08=BENCH.TET"_s;
-    else if (xJob == u"TAXPB88")
+    else if (xJob == u"TAXPB06") {
+        // The return's period begins in an odd month.
+        const QDate start = first.month() % 2 ? first : first.addMonths(-1);
+        options = u"me02="_s + ZtDisplayValue(vt_YYMM, start.toString(u"yyyyMM"_s))
+            + u"||ed04=DEMO||ed08=BENCH.TET"_s;
+    } else if (xJob == u"TAXPB88")
         options
             = u"edPathXML="_s + xOut + u"||sp01="_s + day(first) + u',' + day(first.addMonths(1).addDays(-1));
     QElapsedTimer clock;

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/TrimText.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqliteSession.h"
 #include "vouchermedia/VoucherMedia.h"
 
 #include <QDir>
@@ -644,6 +645,7 @@ int TAXPB03Job::lastSerial() const
 
 void TAXPB03Job::writeLine(const QByteArray &xLine)
 {
+    plat::db::StatementPump::poll(); // a window that runs the job paints while the file is written
     FFile->append(xLine + "\r\n");
     FLastLine = xLine;
     ++FLines;

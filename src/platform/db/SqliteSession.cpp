@@ -1252,6 +1252,11 @@ private:
     qint64 runTranslation(Physical &p, const tsql::Translation &t,
         const std::vector<CachedStatement *> *pinned, const QList<BoundValue> &params, Rows *out)
     {
+        // Many short statements in a row call the pump too (SQLite calls it within long ones only).
+        if (pumpState().pump) {
+            runPumpIfDue();
+            rethrowPumpFailure();
+        }
         if (out && t.kind != tsql::Translation::Kind::Select && t.kind != tsql::Translation::Kind::Statement)
             *out = Rows(); // nothing to run: no result set
         switch (t.kind) {
