@@ -129,6 +129,7 @@ QString findFile(const QString &xFolder, const QString &xName)
 // of SQLite's steps: the statements a job runs per document should each take few.
 struct StepTotal {
     qint64 runs = 0, steps = 0, most = 0;
+    double longestMs = 0; // its longest run
 };
 QHash<QString, StepTotal> &stepTotals()
 {
@@ -136,7 +137,7 @@ QHash<QString, StepTotal> &stepTotals()
     return totals;
 }
 
-int countRunSteps(unsigned, void *, void *statement, void *)
+int countRunSteps(unsigned, void *, void *statement, void *nanoseconds)
 {
     auto *stmt = static_cast<sqlite3_stmt *>(statement);
     const qint64 steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
@@ -144,6 +145,7 @@ int countRunSteps(unsigned, void *, void *statement, void *)
     ++total.runs;
     total.steps += steps;
     total.most = std::max(total.most, steps);
+    total.longestMs = std::max(total.longestMs, *static_cast<sqlite3_uint64 *>(nanoseconds) / 1e6);
     return 0;
 }
 
@@ -161,8 +163,9 @@ void reportSteps()
     std::sort(list.begin(), list.end(),
         [](const auto &a, const auto &b) { return a.second.steps > b.second.steps; });
     for (qsizetype i = 0; i < std::min<qsizetype>(8, list.size()); ++i)
-        std::fprintf(stderr, "  %lld runs, %lld steps, at most %lld a run: %s\n", list[i].second.runs,
-            list[i].second.steps, list[i].second.most, qPrintable(list[i].first.simplified().left(220)));
+        std::fprintf(stderr, "  %lld runs, %lld steps, at most %lld a run, the longest %.0f ms: %s\n",
+            list[i].second.runs, list[i].second.steps, list[i].second.most, list[i].second.longestMs,
+            qPrintable(list[i].first.simplified().left(200)));
 }
 
 long peakKB()

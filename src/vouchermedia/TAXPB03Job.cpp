@@ -18,6 +18,9 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <chrono>
+#include <future>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -267,7 +270,12 @@ void TAXPB03Job::MakeMainSQL()
 bool TAXPB03Job::saveFile()
 {
     QString error;
-    const bool saved = FFile->commit(error);
+    // The file is synced to the disk (a while, for a large one) beside the window's
+    // thread, which meanwhile keeps a window that runs the job painted.
+    auto placed = std::async(std::launch::async, [this, &error] { return FFile->commit(error); });
+    while (placed.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        plat::db::StatementPump::poll();
+    const bool saved = placed.get();
     FFile.reset();
     FPlaced = saved;
     if (saved)
