@@ -169,8 +169,11 @@ bool InitQueryParams(TADOQuery *query, bool isUnicode)
     return true;
 }
 
-bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessages, const QString &companyDB,
-    const QString &systemDB, TDBServerType serverType, bool isUnicode, QString &errorText)
+namespace {
+
+bool runQuerySQL(TADOQuery *query, const QVariant &terms, int start, bool showMessages,
+    const QString &companyDB, const QString &systemDB, TDBServerType serverType, bool isUnicode,
+    QString &errorText, int chunkRows, const std::function<void()> *eachChunk)
 {
     QString sql = query->sqlText();
     // (a one-character search first: long statements rarely hold a macro)
@@ -215,7 +218,9 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
         : word.contains(u"EXEC")               ? Kind::Exec
                                                : Kind::Execute;
     auto runOnce = [&] {
-        if (kind == Kind::Open) {
+        if (kind == Kind::Open && eachChunk) {
+            query->openInChunks(chunkRows, *eachChunk);
+        } else if (kind == Kind::Open) {
             query->open();
             query->first();
         } else {
@@ -230,8 +235,9 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
         // Trying again is safe only when the connection itself was lost and no
         // transaction was open on it (a retry would lose the transaction).
         const auto *dbError = dynamic_cast<const plat::db::DbError *>(&first);
-        const bool mayRetry = kind != Kind::Exec && dbError && connectionLost(*dbError) && query->connection
-            && !query->connection->inTransaction() && ReconnectConnection(query->connection);
+        const bool mayRetry = kind != Kind::Exec && !eachChunk && dbError && connectionLost(*dbError)
+            && query->connection && !query->connection->inTransaction()
+            && ReconnectConnection(query->connection);
         if (mayRetry) {
             try {
                 runOnce();
@@ -253,6 +259,23 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
             plat::showText(errorText);
         return false;
     }
+}
+
+} // namespace
+
+bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessages, const QString &companyDB,
+    const QString &systemDB, TDBServerType serverType, bool isUnicode, QString &errorText)
+{
+    return runQuerySQL(
+        query, terms, start, showMessages, companyDB, systemDB, serverType, isUnicode, errorText, 0, nullptr);
+}
+
+bool RunSQLInChunks(TADOQuery *query, const QVariant &terms, int start, bool showMessages,
+    const QString &companyDB, const QString &systemDB, TDBServerType serverType, bool isUnicode,
+    QString &errorText, int chunkRows, const std::function<void()> &eachChunk)
+{
+    return runQuerySQL(query, terms, start, showMessages, companyDB, systemDB, serverType, isUnicode,
+        errorText, chunkRows, &eachChunk);
 }
 
 QString SqlFirstWord(const QString &sql)

@@ -9,6 +9,7 @@
 #include "jobs/BatchJob.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
+#include "platform/db/SqliteSession.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -254,6 +255,8 @@ void TfrmBatch::FormShow()
 void TfrmBatch::closeEvent(QCloseEvent *event)
 {
     if (IsRunning()) {
+        // The form closes when the run ends (a job that may stop stops before its next row).
+        m_closeAfterRun = true;
         RequestStop();
         event->ignore();
         return;
@@ -282,11 +285,28 @@ bool TfrmBatch::DoExecuteBatch(bool xClearResult, bool)
     job.QueueKey = CallWork && CallWork->isCallOtherWork ? CallWork->batchMessage : QString();
     job.Options = FormOptions::options(this);
     btnStop->setVisible(job.AllowStop);
+    // No second run meanwhile; the window keeps painting (its progress, its lines)
+    // through every statement of the run, and no row of the dispatcher starts.
+    btnExecute->setEnabled(false);
+    const BatchJob::ForegroundRun foreground;
+    const plat::db::StatementPump pump([this] { pumpWindow(); }, kPumpIntervalMs);
     const auto done = qScopeGuard([this] {
         btnStop->setVisible(false);
         ProgressBar1->setVisible(false);
+        btnExecute->setEnabled(true);
+        if (std::exchange(m_closeAfterRun, false))
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
     return job.Execute(xClearResult);
+}
+
+// Within a statement of the run: what the window needs to paint and the timers,
+// not the user's input (it waits for the run's next row, or its end).
+void TfrmBatch::pumpWindow()
+{
+    if (isVisible())
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 void TfrmBatch::keepWindowAlive()

@@ -84,4 +84,8 @@ private:
     // up.
     void alignConditionCaptions();
     void keepWindowAlive();
+    void pumpWindow();
+    // The window's longest wait for its events while a statement of the run goes on.
+    static constexpr int kPumpIntervalMs = 50;
+    bool m_closeAfterRun = false; // closed while running: closes when the run ends
 };

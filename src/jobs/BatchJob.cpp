@@ -15,8 +15,22 @@
 #include "platform/TrimText.h"
 
 #include <QScopeGuard>
+#include <exception>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows a run writes before the planner's statistics are brought up to date after it.
+constexpr qint64 kStatisticsRows = 1000;
+
+int &foregroundRuns()
+{
+    static int runs = 0;
+    return runs;
+}
+
+} // namespace
 
 BatchJob::BatchJob(TdmBase *xDm) : dm(xDm), FqryTemp(QVariantList {})
 {
@@ -241,6 +255,21 @@ bool BatchJob::Prepare(bool xCheckRights)
     return true;
 }
 
+BatchJob::ForegroundRun::ForegroundRun()
+{
+    ++foregroundRuns();
+}
+
+BatchJob::ForegroundRun::~ForegroundRun()
+{
+    --foregroundRuns();
+}
+
+bool BatchJob::ForegroundRunning()
+{
+    return foregroundRuns() > 0;
+}
+
 bool BatchJob::Connect()
 {
     try {
@@ -315,6 +344,12 @@ bool BatchJob::Execute(bool xClearResult)
         return false;
     }
     bool ok = true;
+    const qint64 written = BatchConnect.rowsWritten();
+    // A run that wrote many rows leaves the planner's statistics up to date for the next.
+    const auto statistics = qScopeGuard([this, written] {
+        if (BatchConnect.rowsWritten() - written >= kStatisticsRows)
+            BatchConnect.refreshStatistics();
+    });
     try {
         if (FHaveMainSQL)
             runPerRow();
@@ -590,6 +625,37 @@ bool BatchJob::RunSQL(TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart
 {
     return RunSQLWithErrorLine(*dm, xWhichQuery, xTerms, xStart, xShowMessage,
         [this](const QString &error) { addResultError(error); });
+}
+
+bool BatchJob::RunSQLInChunks(TADOQuery *xWhichQuery, const QVariant &xTerms, int xChunkRows,
+    const std::function<void()> &xEach, bool xShowMessage)
+{
+    Glb->runSqlError.clear();
+    // What the reader throws reaches the caller as it was thrown, not as a failure of the statement.
+    struct ReaderFailed { };
+    std::exception_ptr thrown;
+    const auto reader = [&xEach, &thrown] {
+        try {
+            xEach();
+        } catch (...) {
+            thrown = std::current_exception();
+            throw ReaderFailed();
+        }
+    };
+    try {
+        if (::RunSQLInChunks(xWhichQuery, xTerms, 0, xShowMessage, dm->DBName, Glb->SYSDBName, Glb->SQLType,
+                Glb->IsUnicode, Glb->runSqlError, xChunkRows, reader))
+            return true;
+    } catch (const ReaderFailed &) {
+        std::rethrow_exception(thrown);
+    }
+    QString error = Glb->runSqlError;
+    if (error.isEmpty())
+        error = u"SQL:"_s + xWhichQuery->sqlText();
+    addResultError(error);
+    if (xShowMessage)
+        throw plat::Abort();
+    return false;
 }
 
 bool BatchJob::JustDoSQL(

@@ -137,6 +137,16 @@ public:
     // run: it is not stopped between rows and its form offers no stop.
     bool AllowStop = true;
     bool IsRunning() const { return m_running; }
+    // A run from a form, on the window's thread, while the window keeps handling
+    // its events: the dispatcher starts no row meanwhile.
+    class QN_CORE_EXPORT ForegroundRun {
+    public:
+        ForegroundRun();
+        ~ForegroundRun();
+        ForegroundRun(const ForegroundRun &) = delete;
+        ForegroundRun &operator=(const ForegroundRun &) = delete;
+    };
+    static bool ForegroundRunning();
 
     // ----- the result
     bool FHaveMainSQL = true;
@@ -184,6 +194,11 @@ public:
     bool RunSQL(TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart, bool xShowMessage);
     bool JustDoSQL(
         TADOQuery *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart, bool xShowMessage);
+    // RunSQL of a SELECT whose rows are read forward once, a chunk of at most
+    // xChunkRows at a time: xEach runs with each chunk as the query's rows (on its
+    // first row), so a large result is never held whole. The query is closed after.
+    bool RunSQLInChunks(TADOQuery *xWhichQuery, const QVariant &xTerms, int xChunkRows,
+        const std::function<void()> &xEach, bool xShowMessage);
     // Expands "##" and "$$" in the SQL of the named query (qryMain, qryTemp, qryOther) or of all for "All".
     void TransSqlCommand(const QString &xQueryName);
     // The common parameter of a name "SYS" + three digits; empty without a message for a bad name.

@@ -219,7 +219,8 @@ bool DispatcherQueue::polling() const
 
 void DispatcherQueue::poll()
 {
-    if (m_busy || (m_enabled && !m_enabled()))
+    // A job run from its form keeps its window alive meanwhile: no row starts under it.
+    if (m_busy || BatchJob::ForegroundRunning() || (m_enabled && !m_enabled()))
         return;
     const bool timed = polling();
     if (timed)

@@ -331,6 +331,82 @@ bool saveFileAtomically(
     return false;
 }
 
+FileInParts::FileInParts(const QString &path, int mode, int keptWithin)
+    : m_path(path), m_temp(temporaryNameBeside(path))
+{
+    const QByteArray name = QFile::encodeName(m_temp);
+    ::unlink(name.constData());
+    m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+    if (m_fd < 0) {
+        m_error = systemError(u"cannot create"_s, m_temp);
+        return;
+    }
+    const Access like = accessOf(path);
+    if (like.known)
+        passOnAccess(m_fd, like, keptWithin, m_temp, m_error);
+}
+
+FileInParts::~FileInParts()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_temp.isEmpty())
+        ::unlink(QFile::encodeName(m_temp).constData());
+}
+
+bool FileInParts::writeOut()
+{
+    qsizetype done = 0;
+    while (m_error.isEmpty() && done < m_buffer.size()) {
+        const ssize_t n = ::write(m_fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            m_error = systemError(u"cannot write"_s, m_temp);
+        else
+            done += n;
+    }
+    m_written += done;
+    m_buffer.clear();
+    return m_error.isEmpty();
+}
+
+void FileInParts::append(const QByteArray &bytes)
+{
+    if (!m_error.isEmpty())
+        return;
+    m_buffer += bytes;
+    if (m_buffer.size() >= 64 * 1024)
+        writeOut();
+}
+
+bool FileInParts::commit(QString &error)
+{
+    bool ok = m_error.isEmpty() && writeOut();
+    if (ok && ::fsync(m_fd) != 0) {
+        m_error = systemError(u"cannot sync"_s, m_temp);
+        ok = false;
+    }
+    if (m_fd >= 0 && ::close(m_fd) != 0 && ok) {
+        m_error = systemError(u"cannot close"_s, m_temp);
+        ok = false;
+    }
+    m_fd = -1;
+    // What the disk holds must be every byte given.
+    if (ok && QFileInfo(m_temp).size() != m_written) {
+        m_error = u"short write "_s + m_temp + u": "_s + QString::number(QFileInfo(m_temp).size()) + u" of "_s
+            + QString::number(m_written) + u" bytes"_s;
+        ok = false;
+    }
+    if (ok && placeFileDurably(m_temp, QFileInfo(m_path).absoluteFilePath(), m_error)) {
+        m_temp.clear(); // placed: nothing to remove
+        removeStaleTemporariesOf(m_path);
+        return true;
+    }
+    error = m_error;
+    return false;
+}
+
 bool copyFileDurably(const QString &source, const QString &target, QString &error)
 {
     QFile in(source);

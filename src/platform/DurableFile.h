@@ -29,6 +29,31 @@ QN_CORE_EXPORT bool placeFileDurably(const QString &from, const QString &to, QSt
 QN_CORE_EXPORT bool saveFileAtomically(
     const QString &path, const QByteArray &bytes, QString &error, int mode = 0644, int keptWithin = 0666);
 
+// A file written as saveFileAtomically writes it, in parts as they are made: the
+// parts go to a temporary file beside the target (a large file is never held
+// whole in memory), and commit() syncs it, checks that every byte reached the
+// disk and renames it into place. A writer not committed removes its temporary
+// and leaves the file it would have replaced as it was.
+class QN_CORE_EXPORT FileInParts {
+public:
+    explicit FileInParts(const QString &path, int mode = 0644, int keptWithin = 0666);
+    ~FileInParts();
+    FileInParts(const FileInParts &) = delete;
+    FileInParts &operator=(const FileInParts &) = delete;
+    // A failure is kept for commit(); the parts after it are not written.
+    void append(const QByteArray &bytes);
+    // False with the first failure's reason.
+    bool commit(QString &error);
+
+private:
+    bool writeOut();
+    QString m_path, m_temp;
+    int m_fd = -1;
+    QByteArray m_buffer;
+    qint64 m_written = 0;
+    QString m_error; // the first failure
+};
+
 // Gives path, a file this account made to replace the file replaced, the group
 // and permission bits of that file within `within`, as saveFileAtomically does;
 // true where no file stands at replaced.

@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/TrimText.h"
+#include "platform/db/SqliteSession.h"
 #include "shell/DispatcherLists.h"
 #include "shell/JobFormOpener.h"
 
@@ -319,6 +320,9 @@ void TfrmDispatcher::DoSYSSE_ReCheck()
 
 void TfrmDispatcher::TimerSYSSETimer()
 {
+    // Within a statement of a job run from its form: the list waits for the next tick.
+    if (plat::db::pumping())
+        return;
     try {
         OpenList(&qrySYSSE);
         DoSYSSE_ReCheck();

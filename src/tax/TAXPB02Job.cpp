@@ -18,6 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Rows of the month's vouchers held at a time while the snapshot is taken.
+constexpr int kSnapshotChunkRows = 256;
+
 QString mcName(int xColumn)
 {
     return u"MC"_s + QString::number(xColumn).rightJustified(3, u'0');
@@ -239,18 +242,22 @@ void TAXPB02Job::OtherBatch()
 {
     BatchJob::OtherBatch();
     FSnapshot.clear();
-    RunSQL(&qryOther, FqryTemp, 0, true);
-    for (qryOther.first(); !qryOther.eof(); qryOther.next()) {
-        const QString key = qryOther.fieldByName(u"MC020"_s).asString() + u'\t'
-            + qryOther.fieldByName(u"MC021"_s).asString();
-        if (FSnapshot.contains(key))
-            continue;
-        Kept kept;
-        for (int column = 24; column <= 31; ++column)
-            kept.values.insert(mcName(column), qryOther.fieldByName(mcName(column)).value());
-        FSnapshot.insert(key, kept);
-    }
-    qryOther.close();
+    // The vouchers are read forward, a chunk at a time: only what the snapshot keeps is held.
+    RunSQLInChunks(
+        &qryOther, FqryTemp, kSnapshotChunkRows,
+        [this] {
+            for (; !qryOther.eof(); qryOther.next()) {
+                const QString key = qryOther.fieldByName(u"MC020"_s).asString() + u'\t'
+                    + qryOther.fieldByName(u"MC021"_s).asString();
+                if (FSnapshot.contains(key))
+                    continue;
+                Kept kept;
+                for (int column = 24; column <= 31; ++column)
+                    kept.values.insert(mcName(column), qryOther.fieldByName(mcName(column)).value());
+                FSnapshot.insert(key, kept);
+            }
+        },
+        true);
     RunSQL(&qryDelete, FqryTemp, 0, true);
 }
 

@@ -10,15 +10,24 @@
 #include "platform/Paths.h"
 #include "platform/TrimText.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqliteSession.h"
 #include "vouchermedia/VoucherMedia.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
+
+#include <chrono>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Rows of a period's statement held at a time: the statements that read every
+// voucher of the period read them forward, this many at a time.
+constexpr int kChunkRows = 256;
 
 bool keepsSummaryMark(const QString &xFormat)
 {
@@ -68,6 +77,8 @@ TAXPB03Job::TAXPB03Job(TdmBase *xDm) : BatchJob(xDm)
         = false;
     RequiredFields = u"ed13,sp02"_s;
 }
+
+TAXPB03Job::~TAXPB03Job() = default;
 
 QString TAXPB03Job::Title()
 {
@@ -258,11 +269,16 @@ void TAXPB03Job::MakeMainSQL()
 
 bool TAXPB03Job::saveFile()
 {
-    QByteArray bytes;
-    for (const QByteArray &line : FTextFile)
-        bytes += line + "\r\n";
     QString error;
-    if (plat::saveFileAtomically(plat::paths::toLocal(Filename), bytes, error))
+    // The file is synced to the disk (a while, for a large one) beside the window's
+    // thread, which meanwhile keeps a window that runs the job painted.
+    auto placed = std::async(std::launch::async, [this, &error] { return FFile->commit(error); });
+    while (placed.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        plat::db::StatementPump::poll();
+    const bool saved = placed.get();
+    FFile.reset();
+    FPlaced = saved;
+    if (saved)
         return true;
     addResultError(u"ERROR MSG : INSERT TEXT FILE ERROR!! "_s + error);
     return false;
@@ -271,7 +287,10 @@ bool TAXPB03Job::saveFile()
 void TAXPB03Job::OnBatchEnter()
 {
     BatchJob::OnBatchEnter();
-    FTextFile.clear();
+    FFile.reset();
+    FLines = 0;
+    FPlaced = false;
+    FLastLine.clear();
     const QString folder = QFileInfo(plat::paths::toLocal(Filename)).absolutePath();
     // The file of an earlier run stays until the run writes its successor.
     FGO = !Filename.isEmpty() && QDir().mkpath(folder);
@@ -321,16 +340,20 @@ bool TAXPB03Job::BeforeOneBatch()
 {
     const QString company = qryMain.fieldByName(u"MC001"_s).asString();
     const QString month = qryMain.fieldByName(u"MC002"_s).asString();
-    JustDoSQL(&qryVouchers,
-        u" SELECT * FROM $$TAXMC TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s + kindWhere(false, false)
-            + exportExclusion() + u" ORDER BY MC004,MC010,MC027 "_s,
-        QVariantList { company, month }, 0, true);
     RunSQL(&qryMaxMF005, QVariantList { company, month }, 0, true);
     FMF005 = qryMaxMF005.isEmpty() ? 0 : plat::trim(qryMaxMF005.fieldByName(u"MF005"_s).asString()).toInt();
     qryMaxMF005.close();
-    for (qryVouchers.first(); !qryVouchers.eof(); qryVouchers.next())
-        OnOneBatch();
-    qryVouchers.close();
+    // The month's vouchers are read once, forward, a chunk at a time.
+    PrepareSQL(&qryVouchers,
+        u" SELECT * FROM $$TAXMC TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s + kindWhere(false, false)
+            + exportExclusion() + u" ORDER BY MC004,MC010,MC027 "_s);
+    RunSQLInChunks(
+        &qryVouchers, QVariantList { company, month }, kChunkRows,
+        [this] {
+            for (; !qryVouchers.eof(); qryVouchers.next())
+                OnOneBatch();
+        },
+        true);
     return false;
 }
 
@@ -516,25 +539,30 @@ void TAXPB03Job::renumberVouchers()
             + keys;
     }
     for (const bool final : { false, true }) {
-        JustDoSQL(&list, select + (final ? second : renumberOrder(false)), FqryTemp, 0, true);
+        PrepareSQL(&list, select + (final ? second : renumberOrder(false)));
         int counter = 0;
-        for (list.first(); !list.eof(); list.next()) {
-            const QString company = list.fieldByName(u"MC001"_s).asString();
-            const QString month = list.fieldByName(u"MC002"_s).asString();
-            const QString old = list.fieldByName(u"MC006"_s).asString();
-            const QString format = plat::trim(
-                list.fieldByName(u"MC004A"_s).asString() + list.fieldByName(u"MC004B"_s).asString());
-            const auto run = [&](const QString &serial) {
-                TADOQuery *update = keepsSummaryMark(format) ? &setSerial : &setMark;
-                return dm->RunSQL(update, QVariantList { serial, company, month, old }, 0, false)
-                    && dm->RunSQL(&setLines, QVariantList { serial, company, month, old }, 0, false);
-            };
-            updateSerial(
-                run, counter, final, u"申報公司:"_s + company + u" 年月:"_s + month + u" 流水號:"_s + old);
-            if (OnIdle)
-                OnIdle();
-        }
-        list.close();
+        // Read forward (sorted by the statement before its first row), a chunk at a time.
+        RunSQLInChunks(
+            &list, FqryTemp, kChunkRows,
+            [&] {
+                for (; !list.eof(); list.next()) {
+                    const QString company = list.fieldByName(u"MC001"_s).asString();
+                    const QString month = list.fieldByName(u"MC002"_s).asString();
+                    const QString old = list.fieldByName(u"MC006"_s).asString();
+                    const QString format = plat::trim(
+                        list.fieldByName(u"MC004A"_s).asString() + list.fieldByName(u"MC004B"_s).asString());
+                    const auto run = [&](const QString &serial) {
+                        TADOQuery *update = keepsSummaryMark(format) ? &setSerial : &setMark;
+                        return dm->RunSQL(update, QVariantList { serial, company, month, old }, 0, false)
+                            && dm->RunSQL(&setLines, QVariantList { serial, company, month, old }, 0, false);
+                    };
+                    updateSerial(run, counter, final,
+                        u"申報公司:"_s + company + u" 年月:"_s + month + u" 流水號:"_s + old);
+                    if (OnIdle)
+                        OnIdle();
+                }
+            },
+            true);
     }
 }
 
@@ -548,20 +576,24 @@ void TAXPB03Job::renumberStaged()
     const QString select = u" SELECT MF001,MF002,SUBSTRING(MF003,1,1) AS MF003A,SUBSTRING(MF003,1,2) AS "
                            u"MF003B,MF006,MF005 FROM $$TAXMF AS TAXMF  WHERE 1=1 "_s
         + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s) + renumberOrder(true);
+    PrepareSQL(&list, select);
     for (const bool final : { false, true }) {
-        JustDoSQL(&list, select, FqryTemp, 0, true);
         int counter = 0;
-        for (list.first(); !list.eof(); list.next()) {
-            const QString company = list.fieldByName(u"MF001"_s).asString();
-            const QString month = list.fieldByName(u"MF002"_s).asString();
-            const QString old = list.fieldByName(u"MF005"_s).asString();
-            const auto run = [&](const QString &serial) {
-                return dm->RunSQL(&update, QVariantList { serial, company, month, old }, 0, false);
-            };
-            updateSerial(run, counter, final,
-                u"申報公司:"_s + company + u" 年月:"_s + month + u" 暫存流水號:"_s + old);
-        }
-        list.close();
+        RunSQLInChunks(
+            &list, FqryTemp, kChunkRows,
+            [&] {
+                for (; !list.eof(); list.next()) {
+                    const QString company = list.fieldByName(u"MF001"_s).asString();
+                    const QString month = list.fieldByName(u"MF002"_s).asString();
+                    const QString old = list.fieldByName(u"MF005"_s).asString();
+                    const auto run = [&](const QString &serial) {
+                        return dm->RunSQL(&update, QVariantList { serial, company, month, old }, 0, false);
+                    };
+                    updateSerial(run, counter, final,
+                        u"申報公司:"_s + company + u" 年月:"_s + month + u" 暫存流水號:"_s + old);
+                }
+            },
+            true);
     }
 }
 
@@ -616,7 +648,15 @@ int TAXPB03Job::ReMC006(bool xPrompt)
 
 int TAXPB03Job::lastSerial() const
 {
-    return FTextFile.isEmpty() ? 0 : FTextFile.last().mid(11, 7).toInt();
+    return FLines == 0 ? 0 : FLastLine.mid(11, 7).toInt();
+}
+
+void TAXPB03Job::writeLine(const QByteArray &xLine)
+{
+    plat::db::StatementPump::poll(); // a window that runs the job paints while the file is written
+    FFile->append(xLine + "\r\n");
+    FLastLine = xLine;
+    ++FLines;
 }
 
 void TAXPB03Job::addLine(const MediaRecord &xRecord)
@@ -626,7 +666,7 @@ void TAXPB03Job::addLine(const MediaRecord &xRecord)
     for (const QString &error : xRecord.Errors)
         addResultError(error);
     if (xRecord.Usable())
-        FTextFile.append(xRecord.Bytes);
+        writeLine(xRecord.Bytes);
     else
         ++FRollBacks; // a line the file should hold and does not: a failure of the run
 }
@@ -635,14 +675,19 @@ void TAXPB03Job::OnBatchExit()
 {
     if (!FGO)
         return;
+    // The lines go to the file as they are made (the vouchers' lines, then the unused
+    // numbers asked for); it is placed whole at the end, or not at all.
+    FFile = std::make_unique<plat::FileInParts>(plat::paths::toLocal(Filename));
+    const auto unplaced = qScopeGuard([this] { FFile.reset(); }); // its temporary goes
+    FLines = 0;
+    FLastLine.clear();
     writeVoucherLines();
     if (!FGO)
         return;
-    // The file is written once, whole: the vouchers' lines and the unused numbers asked for.
     if (Fchk07 == u"Y"_s && Fcbo03 != u"1"_s)
         writeUnusedNumbers();
     saveFile();
-    addResult(u"   產生筆數:"_s + QString::number(FTextFile.size()));
+    addResult(u"   產生筆數:"_s + QString::number(FLines));
 }
 
 void TAXPB03Job::writeVoucherLines()
@@ -655,32 +700,56 @@ void TAXPB03Job::writeVoucherLines()
     else
         sql = u" SELECT * FROM $$TAXMC TAXMC  WHERE 1=1 "_s + companyWhere(u"MC001"_s)
             + monthWhere(u"MC002"_s) + kindWhere(false, false) + exportExclusion() + u" ORDER BY MC006 "_s;
-    JustDoSQL(&qryWrite, sql, FqryTemp, 0, true);
+    PrepareSQL(&qryWrite, sql);
     const QString serialColumn = staged ? u"MF005"_s : u"MC006"_s;
     const QString companyColumn = staged ? u"MF001"_s : u"MC001"_s;
-    // A temporary serial left in the selection: the serials are not those of the file.
-    QStringList temporary;
-    for (qryWrite.first(); !qryWrite.eof(); qryWrite.next())
-        if (qryWrite.fieldByName(serialColumn).asString() >= u"A"_s)
-            temporary << qryWrite.fieldByName(companyColumn).asString() + u'/'
-                    + qryWrite.fieldByName(staged ? u"MF002"_s : u"MC002"_s).asString() + u'/'
-                    + qryWrite.fieldByName(serialColumn).asString();
-    if (!temporary.isEmpty()) {
-        addResultError(u"流水號尚未重編完成,不產生媒體資料:"_s + temporary.join(u','));
-        qryWrite.close();
-        FGO = false;
-        return;
-    }
     const bool wide = WideVoucherLayout(FFromMonth);
     const MediaColumns columns
         = [this](const QString &column) { return qryWrite.fieldByName(column).value(); };
-    for (qryWrite.first(); !qryWrite.eof(); qryWrite.next()) {
-        const QString company = qryWrite.fieldByName(companyColumn).asString();
-        addLine(VoucherLine(staged ? VoucherLineSource::FromTAXMF(company, columns)
-                                   : VoucherLineSource::FromTAXMC(company, columns),
-            wide));
+    // One pass in the file's order: each line is written as it is made. A temporary
+    // serial left in the selection means the serials are not those of the file: no
+    // line is written then, nor said (the lines' notes wait for the pass to end).
+    QStringList temporary;
+    QList<std::pair<bool, QString>> notes; // an error, or a warning
+    int refused = 0;
+    RunSQLInChunks(
+        &qryWrite, FqryTemp, kChunkRows,
+        [&] {
+            for (; !qryWrite.eof(); qryWrite.next()) {
+                const QString company = qryWrite.fieldByName(companyColumn).asString();
+                if (qryWrite.fieldByName(serialColumn).asString() >= u"A"_s)
+                    temporary << company + u'/'
+                            + qryWrite.fieldByName(staged ? u"MF002"_s : u"MC002"_s).asString() + u'/'
+                            + qryWrite.fieldByName(serialColumn).asString();
+                if (!temporary.isEmpty())
+                    continue;
+                const MediaRecord record
+                    = VoucherLine(staged ? VoucherLineSource::FromTAXMF(company, columns)
+                                         : VoucherLineSource::FromTAXMC(company, columns),
+                        wide);
+                for (const QString &warning : record.Warnings)
+                    notes.append({ false, warning });
+                for (const QString &error : record.Errors)
+                    notes.append({ true, error });
+                if (record.Usable())
+                    writeLine(record.Bytes);
+                else
+                    ++refused;
+            }
+        },
+        true);
+    if (!temporary.isEmpty()) {
+        addResultError(u"流水號尚未重編完成,不產生媒體資料:"_s + temporary.join(u','));
+        FGO = false;
+        return;
     }
-    qryWrite.close();
+    for (const auto &[error, note] : notes) {
+        if (error)
+            addResultError(note);
+        else
+            addResultWarning(note);
+    }
+    FRollBacks += refused; // lines the file should hold and does not: failures of the run
 }
 
 void TAXPB03Job::writeUnusedNumbers()

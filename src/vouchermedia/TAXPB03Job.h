@@ -18,12 +18,17 @@
 #include <QByteArray>
 #include <QList>
 #include <functional>
+#include <memory>
 
 class MediaRecord;
+namespace plat {
+class FileInParts;
+}
 
 class QN_CORE_EXPORT TAXPB03Job : public BatchJob {
 public:
     explicit TAXPB03Job(TdmBase *xDm);
+    ~TAXPB03Job() override;
 
     static QString Title();
 
@@ -39,7 +44,11 @@ public:
     int FMF005 = 0;
     bool FSUM500 = false;
     QString Filename;
-    QList<QByteArray> FTextFile;
+    // The file as the run writes it, line by line; placed whole at the end.
+    std::unique_ptr<plat::FileInParts> FFile;
+    int FLines = 0; // lines written
+    bool FPlaced = false; // the run placed its file
+    QByteArray FLastLine;
 
     TADOQuery qryVouchers, qryOpenRow, qryOpenRow36, InsertMF, UpdateMFA, UpdateMFB, UpdateMC016, qryMaxMF005,
         qrySum500, qryDelete, qryWrite;
@@ -90,4 +99,5 @@ private:
     void writeUnusedNumbers();
     int lastSerial() const;
     void addLine(const MediaRecord &xRecord);
+    void writeLine(const QByteArray &xLine);
 };

@@ -2,11 +2,15 @@
 
 #include "forms/FormOptions.h"
 #include "platform/Clock.h"
+#include "platform/db/Connection.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace qntest;
 
@@ -70,6 +74,81 @@ TEST_F(BatchForm, StopButtonEndsTheRunBeforeTheNextRow)
     form->DoExecuteBatch(true, false);
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
     EXPECT_TRUE(form->resultText().contains(u"使用者中斷執行!"_s)) << form->resultText().toStdString();
+}
+
+// A job run from its form keeps the window alive through a long statement: a
+// 50 ms timer of the window ticks, the line added before the statement is
+// painted, and meanwhile the window starts no second run, no code reaches the
+// database the statement runs on, and closing the form waits for the run.
+TEST_F(BatchForm, TheWindowKeepsPaintingThroughALongStatement)
+{
+    rawSql("CREATE TABLE BIGSRC (ID INTEGER); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+           "WHERE i<4000) INSERT INTO BIGSRC SELECT i FROM n");
+    auto form = job();
+    form->sp01->setRange(u"A"_s, u"A"_s);
+    form->show();
+    bool inStatement = false, secondRun = false, refused = false, closedMeanwhile = false;
+    int painted = 0;
+    QElapsedTimer clock;
+    qint64 lastTick = -1, longestGap = 0, statementMs = 0;
+    QTimer ticks;
+    ticks.setInterval(50);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (inStatement && lastTick >= 0)
+            longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        if (!inStatement)
+            return;
+        secondRun = secondRun || form->btnExecute->isEnabled() || form->DoExecuteBatch(true, false);
+        try {
+            dm->ADOConnection1.select(u"SELECT COUNT(*) FROM JOBSRC"_s);
+        } catch (const plat::db::DbError &) {
+            refused = true;
+        }
+        form->close();
+        closedMeanwhile = closedMeanwhile || !form->isVisible();
+    });
+    struct PaintCount : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                onPaint();
+            return false;
+        }
+    } paints;
+    paints.onPaint = [&] { painted += inStatement ? 1 : 0; };
+    form->meResult->viewport()->installEventFilter(&paints);
+    form->test().onRow = [&](const QString &) {
+        form->test().addResult(u"before the long statement"_s);
+        inStatement = true;
+        lastTick = clock.elapsed();
+        QElapsedTimer statement;
+        statement.start();
+        form->test().JustDoSQL(&form->test().qryTemp,
+            u"SELECT COUNT(*) AS N FROM BIGSRC A, BIGSRC B WHERE A.ID + B.ID <> 7"_s, QVariantList {}, 0,
+            true);
+        statementMs = statement.elapsed();
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        inStatement = false;
+    };
+    clock.start();
+    ticks.start();
+    ASSERT_TRUE(form->DoExecuteBatch(true, false)) << form->resultText().toStdString();
+    ticks.stop();
+    EXPECT_EQ(form->test().qryTemp.fieldByName(u"N"_s).asInteger(), 4000 * 4000 - 6); // six pairs make 7
+    EXPECT_GE(statementMs, 400) << "the statement is too short to tell";
+    EXPECT_LE(longestGap, 300) << "the statement took " << statementMs << " ms";
+    EXPECT_GT(painted, 0);
+    EXPECT_FALSE(secondRun);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(closedMeanwhile);
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
+    // The close asked for meanwhile comes once the run has ended.
+    EXPECT_TRUE(form->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(BatchForm, DispatcherCallRunsTheSameOnScreenAndHeadless)

@@ -230,4 +230,71 @@ QStringList StatementRecorder::stop()
     return std::exchange(state.statements, {});
 }
 
+namespace {
+
+struct StepCounting {
+    bool on = false;
+    QList<StatementSteps::Cost> costs;
+    QHash<QString, qsizetype> index; // text -> place in costs
+};
+
+StepCounting &stepCounting()
+{
+    static StepCounting state;
+    return state;
+}
+
+// Each run's steps, taken when the run ends (reset, so the next run counts afresh).
+int countSteps(unsigned, void *, void *statement, void *)
+{
+    auto *stmt = static_cast<sqlite3_stmt *>(statement);
+    const qint64 steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+    StepCounting &state = stepCounting();
+    if (!state.on)
+        return 0;
+    const QString sql = QString::fromUtf8(sqlite3_sql(stmt)).trimmed();
+    auto it = state.index.find(sql);
+    if (it == state.index.end()) {
+        it = state.index.insert(sql, state.costs.size());
+        state.costs.append({ sql, 0, 0 });
+    }
+    StatementSteps::Cost &cost = state.costs[*it];
+    ++cost.runs;
+    cost.most = std::max(cost.most, steps);
+    return 0;
+}
+
+int traceSteps(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, countSteps, nullptr);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+StatementSteps::StatementSteps()
+{
+    sqlite3_auto_extension(reinterpret_cast<EntryPoint>(traceSteps));
+}
+
+StatementSteps::~StatementSteps()
+{
+    stepCounting() = StepCounting();
+    sqlite3_cancel_auto_extension(reinterpret_cast<EntryPoint>(traceSteps));
+}
+
+void StatementSteps::start()
+{
+    stepCounting() = StepCounting();
+    stepCounting().on = true;
+}
+
+QList<StatementSteps::Cost> StatementSteps::stop()
+{
+    StepCounting &state = stepCounting();
+    state.on = false;
+    state.index.clear();
+    return std::exchange(state.costs, {});
+}
+
 } // namespace qntest

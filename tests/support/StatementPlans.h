@@ -61,4 +61,26 @@ public:
     QStringList stop();
 };
 
+// The work of each run of a statement (SQLite's virtual-machine steps), on every
+// connection opened while it lives: a statement run per document that reads a
+// whole company-month takes steps in proportion to its rows, one that finds its
+// rows through a fitting index a few dozen. Create it before the fixture opens
+// its databases; it replaces a StatementRecorder's trace on those connections.
+class StatementSteps {
+public:
+    StatementSteps();
+    ~StatementSteps();
+    StatementSteps(const StatementSteps &) = delete;
+    StatementSteps &operator=(const StatementSteps &) = delete;
+
+    struct Cost {
+        QString sql; // as SQLite ran it
+        int runs = 0;
+        qint64 most = 0; // the steps of its costliest run
+    };
+    void start();
+    // Every statement run since start(), in the order of its first run.
+    QList<Cost> stop();
+};
+
 } // namespace qntest

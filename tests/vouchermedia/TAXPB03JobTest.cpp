@@ -2,9 +2,11 @@
 
 #include "vouchermedia/TAXPB03Job.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace qntest;
 
@@ -297,4 +299,72 @@ TEST_F(TAXPB03JobTest, AVoucherWithDecimalsIsRefusedAndCountedAFailure)
         EXPECT_EQ(file[0].mid(49, 12), "000000001000");
         EXPECT_FALSE(file[0].contains('.'));
     }
+}
+
+// A period of some hundreds of vouchers of two companies and two months, every
+// format, read in more than one chunk: the files, the result lines and the
+// serials the runs leave are those of the golden file, byte for byte (the
+// serials as kept, where several company-months share one, too); the tables'
+// rows the runs leave by their digest.
+TEST_F(TAXPB03JobTest, APeriodOfManyVouchersMatchesTheGoldenFile)
+{
+    const QStringList formats { u"21"_s, u"22"_s, u"25"_s, u"31"_s, u"32"_s, u"35"_s, u"36"_s, u"23"_s,
+        u"33"_s, u"21"_s, u"31"_s };
+    for (int i = 0; i < 400; ++i) {
+        const QString format = formats[i % formats.size()];
+        const QString company = i % 4 == 3 ? u"C2"_s : u"C1"_s;
+        const QString month = i % 3 == 0 ? u"202510"_s : u"202509"_s;
+        const QString number = format == u"36"_s
+            ? u"EX"_s + QString::number(i).rightJustified(10, u'0')
+            : (format.startsWith(u'3') ? u"AB"_s : u"AA"_s) + QString::number(i).rightJustified(8, u'0');
+        const double amount = 100 + (i * 37) % 9000;
+        const double tax = format == u"36"_s ? 0 : double(qRound(amount * 0.05));
+        const QString kind = i % 13 == 0 ? u"2"_s : i % 17 == 0 ? u"3"_s : u"1"_s;
+        const QString deduction = format.startsWith(u'2') ? (i % 7 == 0 ? u"3"_s
+                                          : i % 5 == 0                  ? u"2"_s
+                                                                        : u"1"_s)
+                                                          : QString();
+        const QString more = format != u"36"_s ? QString()
+            : i % 2                            ? u"MC027='2'"_s
+                                               : u"MC026='4',MC027='1'"_s;
+        voucher(company, month, format, number, amount, tax, kind, deduction,
+            month + QString::number(1 + i % 28).rightJustified(2, u'0'), more);
+    }
+    // One keyed with decimals: refused, said and counted.
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00009999"_s, 95.23, 4.76);
+    track(u"C1"_s, u"2"_s, u"AB00000000"_s, u"AB00000099"_s, u"AB00000060"_s, u"202509"_s, u"202510"_s);
+    const QString period = u"ed13=C1||cbo12=2||sp14=C2||sp02=202509,202510||"_s;
+    QByteArray all;
+    static const QRegularExpression stamp(uR"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )"_s); // the lines' times
+    const auto take = [&](const QString &options) {
+        auto job = run<TAXPB03Job>(period + options);
+        all += "== " + options.toUtf8() + "\r\n" + bytes(mediaFile(u"202510"_s));
+        for (const QString &line : job->ResultLines())
+            if (line.contains(u"XXX"_s) || line.contains(u"WWW"_s) || line.contains(u"產生筆數"_s))
+                all += QString(line).remove(stamp).toUtf8() + "\r\n";
+        all += "rollbacks " + QByteArray::number(job->FRollBacks) + "\r\n";
+        for (const QString &sql : { u"SELECT MC001,MC002,MC006,MC010,MC016 FROM TAXMC ORDER BY MC010"_s,
+                 u"SELECT MF001,MF002,MF003,MF005,MF007,MF008,MF009,MF010,MF012,MF015 FROM TAXMF ORDER BY "
+                 u"MF001,MF002,MF005"_s })
+            all += QCryptographicHash::hash(rows(sql).join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex()
+                + "\r\n";
+    };
+    take(u"chk07=Y"_s);
+    take(u"chk10=Y"_s);
+    take(u"cbo03=2||cbo14=2"_s);
+    take(u"chk04=Y||chk09=Y||chk11=Y"_s);
+    // Serials numbered within each company and month, kept: the months share them.
+    rawSql("UPDATE TAXMC SET MC006='X'||MC006");
+    rawSql("UPDATE TAXMC SET MC006=(SELECT printf('%07d',COUNT(*)) FROM TAXMC t WHERE t.MC001=TAXMC.MC001 "
+           "AND t.MC002=TAXMC.MC002 AND t.MC010<=TAXMC.MC010)");
+    take(u"chkSortMC006=Y"_s);
+    const QString golden = sourcePath(u"tests/golden/TAXPB03-period.TXT"_s);
+    if (qEnvironmentVariableIsSet("QN_UPDATE_GOLDEN")) {
+        QFile out(golden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << golden.toStdString();
+        out.write(all);
+        return;
+    }
+    ASSERT_TRUE(QFile::exists(golden)) << golden.toStdString();
+    EXPECT_TRUE(all == bytes(golden)) << "differs from " << golden.toStdString();
 }

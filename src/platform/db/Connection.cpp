@@ -122,6 +122,12 @@ void Connection::select(PreparedStatement &statement, const QList<BoundValue> &p
     session().selectPrepared(statement, params, commandTimeout, into);
 }
 
+void Connection::selectInChunks(PreparedStatement &statement, const QList<BoundValue> &params, int chunkRows,
+    Rows &into, const std::function<void(Rows &)> &each)
+{
+    session().selectPreparedInChunks(statement, params, commandTimeout, chunkRows, into, each);
+}
+
 qint64 Connection::execute(PreparedStatement &statement, const QList<BoundValue> &params)
 {
     const qint64 affected = session().executePrepared(statement, params, commandTimeout);
@@ -132,6 +138,12 @@ qint64 Connection::execute(PreparedStatement &statement, const QList<BoundValue>
 qint64 Connection::dataVersion()
 {
     return session().dataVersion();
+}
+
+void Connection::refreshStatistics()
+{
+    if (isOpen() && !inTransaction())
+        session().refreshStatistics();
 }
 
 void Connection::setDurableCommits(bool on)

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace plat::db {
@@ -52,6 +53,9 @@ public:
     // or the current database has changed since.
     std::unique_ptr<PreparedStatement> prepare(const QString &sql);
     void select(PreparedStatement &statement, const QList<BoundValue> &params, Rows &into);
+    // The rows a chunk at a time (see Session::selectPreparedInChunks).
+    void selectInChunks(PreparedStatement &statement, const QList<BoundValue> &params, int chunkRows,
+        Rows &into, const std::function<void(Rows &)> &each);
     qint64 execute(PreparedStatement &statement, const QList<BoundValue> &params = {});
 
     void beginTrans();
@@ -69,6 +73,9 @@ public:
     // Changes whenever another connection (another process) has committed to
     // the current database since; -1 where the server tells none.
     qint64 dataVersion();
+    // The planner's statistics brought up to date after many rows were written
+    // (the embedded database does it as its connection closes too).
+    void refreshStatistics();
 
     // Key columns of a table (in key order), read from the server's catalog.
     QStringList primaryKey(const QString &table);

@@ -710,8 +710,41 @@ qint64 Query::execSQL()
     return m_rowsAffected;
 }
 
+void Query::openInChunks(int chunkRows, const std::function<void()> &xEach)
+{
+    close();
+    Connection &c = conn();
+    const auto closed = qScopeGuard([this] {
+        m_chunk = nullptr;
+        close();
+        m_rows.rows.clear();
+    });
+    const int saved = c.commandTimeout;
+    c.commandTimeout = commandTimeout;
+    const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
+    resolve();
+    m_firstOpen = false; // no kept state: its rows come from here
+    m_params.bindInto(m_bound);
+    c.selectInChunks(statement(c), m_bound, chunkRows, m_rows, [this, &xEach](Rows &chunk) {
+        close();
+        m_chunk = &chunk;
+        open();
+        m_chunk = nullptr;
+        first();
+        xEach();
+    });
+}
+
 void Query::internalOpen()
 {
+    if (m_chunk) {
+        if (m_chunk->columns.isEmpty())
+            throw DbError(u"CommandText does not return a result set."_s);
+        takeRows(*m_chunk);
+        if (!updateConnection)
+            updateConnection = connection;
+        return;
+    }
     Connection &c = conn();
     auto releaseRows = qScopeGuard([this] { m_rows.rows.clear(); });
     {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVarLengthArray>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -177,6 +178,12 @@ public:
     // current record, and the query reopens when the master moves.
     void setParamMaster(Dataset *master);
 
+    // Runs the SELECT forward once, holding no more than chunkRows of its rows:
+    // each chunk in turn is the query's rows (open, on its first row) while
+    // xEach runs, then the next replaces it; the query is closed at the end. For
+    // a reader of every row of a large result (a whole period's vouchers).
+    void openInChunks(int chunkRows, const std::function<void()> &xEach);
+
 protected:
     void internalOpen() override;
 
@@ -233,6 +240,7 @@ private:
     std::weak_ptr<int> m_connectionAlive; // of the connection it was first opened on
     QList<BoundValue> m_bound;
     Rows m_rows; // the last run's rows (its lists reused by the next run)
+    Rows *m_chunk = nullptr; // the rows the next open takes (openInChunks)
     static constexpr qsizetype kRefilledRows = 16;
     qint64 m_rowsAffected = 0;
     Dataset *m_paramMaster = nullptr;

@@ -45,6 +45,17 @@ public:
     {
         into = select(statement.sql(), params, timeoutSeconds);
     }
+    // The rows of a SELECT a chunk at a time, for a reader that need not hold them
+    // all: `each` gets up to chunkRows rows in `into` (its lists reused), then the
+    // next ones, and once more the rest at the end (none when no row is left). The
+    // default reads them all at once and gives them in one chunk.
+    virtual void selectPreparedInChunks(PreparedStatement &statement, const QList<BoundValue> &params,
+        int timeoutSeconds, int chunkRows, Rows &into, const std::function<void(Rows &)> &each)
+    {
+        (void)chunkRows;
+        selectPrepared(statement, params, timeoutSeconds, into);
+        each(into);
+    }
     virtual qint64 executePrepared(
         PreparedStatement &statement, const QList<BoundValue> &params, int timeoutSeconds)
     {
@@ -59,6 +70,9 @@ public:
     // A number that changes whenever another connection has committed to the
     // current database since it was last asked; -1 where the server tells none.
     virtual qint64 dataVersion() { return -1; }
+    // Brings the query planner's statistics up to date where the server leaves
+    // that to its users (the embedded database); nothing elsewhere.
+    virtual void refreshStatistics() { }
     virtual QString currentDatabase() const = 0;
     virtual ServerKind serverKind() const = 0;
     // Catalog: key columns (in key order) and columns (in table order) of a table

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include <functional>
 #include <list>
@@ -82,6 +84,56 @@ void configureLibrary()
     (void)configured;
 }
 
+// The pump of the statements of this process (StatementPump): all database work
+// runs on the main thread, and so does the pump.
+struct PumpState {
+    std::function<void()> pump;
+    qint64 intervalMs = 0;
+    QElapsedTimer since; // the pump's last run
+    bool inside = false; // the pump runs: no statement may start
+    std::exception_ptr thrown; // by the pump: the statement it ran within ends with it
+};
+
+PumpState &pumpState()
+{
+    static PumpState state;
+    return state;
+}
+
+// Runs the pump when its interval has passed; false when it threw.
+bool runPumpIfDue()
+{
+    PumpState &s = pumpState();
+    if (!s.pump || s.inside || s.thrown || (s.since.isValid() && s.since.elapsed() < s.intervalMs))
+        return !s.thrown;
+    s.inside = true;
+    try {
+        s.pump();
+    } catch (...) {
+        // Not through SQLite's frames: kept, the statement interrupted, and thrown again by its run.
+        s.thrown = std::current_exception();
+    }
+    s.inside = false;
+    s.since.start();
+    return !s.thrown;
+}
+
+// SQLite's progress handler of every physical connection: a nonzero answer interrupts the statement.
+int pumpWhileStepping(void *)
+{
+    return runPumpIfDue() ? 0 : 1;
+}
+
+// What the pump threw within a statement, thrown now in the statement's stead.
+void rethrowPumpFailure()
+{
+    if (std::exception_ptr thrown = std::exchange(pumpState().thrown, nullptr))
+        std::rethrow_exception(thrown);
+}
+
+// VM instructions between the progress handler's calls: some tens of microseconds.
+constexpr int kPumpInstructions = 4000;
+
 // One prepared statement, kept for reuse.
 struct CachedStatement {
     sqlite3_stmt *stmt = nullptr;
@@ -115,11 +167,15 @@ public:
             throw DbError(message);
         }
         sqlite3_busy_timeout(m_db, busyTimeoutMs);
+        m_busyTimeoutMs = busyTimeoutMs;
+        sqlite3_progress_handler(m_db, kPumpInstructions, pumpWhileStepping, nullptr);
         tsql::registerFunctions(m_db, folder);
     }
 
     ~Physical()
     {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr); // no pump while it goes
+        refreshStatistics();
         for (auto &[sql, cached] : m_statements)
             sqlite3_finalize(cached.stmt);
         for (sqlite3_stmt *control : std::as_const(m_controls))
@@ -131,6 +187,19 @@ public:
 
     sqlite3 *db() const { return m_db; }
     const QString &folder() const { return m_folder; }
+
+    // The planner's statistics of the tables this connection's queries used,
+    // gathered again where they are missing or the table has grown much since
+    // (SQLite's advice before a connection closes; usually nothing to do). A
+    // failure (another process writing, a read-only file) leaves them as they were.
+    void refreshStatistics()
+    {
+        if (!m_db || !sqlite3_get_autocommit(m_db))
+            return;
+        sqlite3_busy_timeout(m_db, 0);
+        sqlite3_exec(m_db, "PRAGMA analysis_limit=400; PRAGMA optimize", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    }
 
     // Attaches a database of the folder under its name when not yet attached.
     void attach(const QString &database)
@@ -222,6 +291,7 @@ public:
     // The last error as SQL Server would word it where the system relies on it.
     DbError error() const
     {
+        rethrowPumpFailure(); // an interruption by the pump fails as the pump failed
         const int code = sqlite3_extended_errcode(m_db);
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
         if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
@@ -313,7 +383,11 @@ public:
             schemaChangedInTransaction = false;
     }
 
-    void setBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
+    void setBusyTimeout(int ms)
+    {
+        sqlite3_busy_timeout(m_db, ms);
+        m_busyTimeoutMs = ms;
+    }
 
     // Savepoints shared by the logical connections of this folder.
     int savepointDepth = 0;
@@ -530,6 +604,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_folder;
+    int m_busyTimeoutMs = 0;
     QSet<QString> m_attached;
     int m_durableUsers = 0;
     QString synchronous() const
@@ -913,6 +988,19 @@ public:
         runPrepared(statement, params, &into);
     }
 
+    // Steps the statement while the reader takes each chunk: it may run other
+    // statements meanwhile (the chunks' reader is not handed on to them).
+    void selectPreparedInChunks(PreparedStatement &statement, const QList<BoundValue> &params, int,
+        int chunkRows, Rows &into, const std::function<void(Rows &)> &each) override
+    {
+        m_chunks = &each;
+        m_chunkRows = std::max(1, chunkRows);
+        const auto handedOn = qScopeGuard([this] { m_chunks = nullptr; });
+        runPrepared(statement, params, &into);
+        if (m_chunks) // no statement returned rows: the reader is told of none
+            each(into);
+    }
+
     qint64 executePrepared(
         PreparedStatement &statement, const QList<BoundValue> &params, int timeoutSeconds) override
     {
@@ -1013,6 +1101,12 @@ public:
             p.transactionEnded();
     }
 
+    void refreshStatistics() override
+    {
+        if (m_physical)
+            m_physical->refreshStatistics();
+    }
+
     qint64 dataVersion() override
     {
         Physical &p = physical();
@@ -1063,6 +1157,9 @@ private:
     {
         if (!m_physical)
             throw DbError(u"Operation is not allowed when the object is closed."_s, u"08003"_s);
+        // Within the pump a statement runs on this process's physical connection.
+        if (pumpState().inside)
+            throw DbError(u"The database is busy with a running job; try again when it ends."_s, u"HY000"_s);
         return *m_physical;
     }
 
@@ -1155,6 +1252,11 @@ private:
     qint64 runTranslation(Physical &p, const tsql::Translation &t,
         const std::vector<CachedStatement *> *pinned, const QList<BoundValue> &params, Rows *out)
     {
+        // Many short statements in a row call the pump too (SQLite calls it within long ones only).
+        if (pumpState().pump) {
+            runPumpIfDue();
+            rethrowPumpFailure();
+        }
         if (out && t.kind != tsql::Translation::Kind::Select && t.kind != tsql::Translation::Kind::Statement)
             *out = Rows(); // nothing to run: no result set
         switch (t.kind) {
@@ -1430,9 +1532,27 @@ private:
             for (qsizetype k = 0; k < rowTypes.size(); ++k)
                 rowTypes[k] = widerType(rowTypes[k], values[cached.rowTyped[size_t(k)]]);
         };
+        const auto settleTypes = [&] {
+            for (qsizetype k = 0; k < rowTypes.size(); ++k) {
+                const int c = cached.rowTyped[size_t(k)];
+                if (out->columns.at(c).type != rowTypes[k])
+                    out->columns[c].type = rowTypes[k];
+            }
+        };
+        // Rows read in chunks go to their reader chunk by chunk (not to a statement it runs).
+        const std::function<void(Rows &)> *chunks = out ? std::exchange(m_chunks, nullptr) : nullptr;
+        const int chunkRows = m_chunkRows;
+        const auto handChunk = [&] {
+            out->rows.resize(count);
+            settleTypes();
+            (*chunks)(*out);
+            count = 0;
+        };
         for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             if (!out || columns == 0)
                 continue;
+            if (chunks && count == chunkRows)
+                handChunk();
             if (count < out->rows.size()) {
                 QVariantList &row = out->rows[count];
                 if (row.size() == columns && row.isDetached()) {
@@ -1455,13 +1575,14 @@ private:
                 out->rows.append(std::move(row));
             ++count;
         }
-        for (qsizetype k = 0; k < rowTypes.size(); ++k) {
-            const int c = cached.rowTyped[size_t(k)];
-            if (out->columns.at(c).type != rowTypes[k])
-                out->columns[c].type = rowTypes[k];
-        }
         if (rc != SQLITE_DONE)
             throw p.error();
+        if (chunks) {
+            handChunk();
+            count = out->rows.size(); // the lists the reader gave back, kept for the next run
+        } else {
+            settleTypes();
+        }
         const bool readOnly = columns > 0 || sqlite3_stmt_readonly(stmt);
         if (readOnly)
             return -1;
@@ -1469,6 +1590,9 @@ private:
     }
 
     bool m_isolated;
+    // The reader of the rows of the next statement that returns them in chunks.
+    const std::function<void(Rows &)> *m_chunks = nullptr;
+    int m_chunkRows = 0;
     std::shared_ptr<Physical> m_physical;
     QString m_current;
     int m_ownSavepoints = 0;
@@ -1476,6 +1600,34 @@ private:
 };
 
 } // namespace
+
+StatementPump::StatementPump(std::function<void()> xPump, int xIntervalMs)
+{
+    PumpState &s = pumpState();
+    m_saved = std::move(s.pump);
+    m_savedInterval = s.intervalMs;
+    s.pump = std::move(xPump);
+    s.intervalMs = xIntervalMs;
+    s.since.start();
+}
+
+StatementPump::~StatementPump()
+{
+    PumpState &s = pumpState();
+    s.pump = std::move(m_saved);
+    s.intervalMs = m_savedInterval;
+}
+
+void StatementPump::poll()
+{
+    runPumpIfDue();
+    rethrowPumpFailure();
+}
+
+bool pumping()
+{
+    return pumpState().inside;
+}
 
 QString sqliteDatabaseFile(const QString &folder, const QString &database)
 {

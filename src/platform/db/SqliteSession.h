@@ -7,7 +7,31 @@
 #include "platform/db/Session.h"
 #include "qn_export.h"
 
+#include <functional>
+
 namespace plat::db {
+
+// While a pump is set, a statement of this process that runs longer than the
+// interval calls it every interval from within its run (SQLite's progress
+// handler): the window of a job keeps painting through a long statement. Within
+// the pump no statement may run on an embedded connection (they share the one
+// that is running): one that tries fails as busy. What the pump throws ends the
+// statement it ran within and is thrown by that statement's run.
+class QN_CORE_EXPORT StatementPump {
+public:
+    StatementPump(std::function<void()> xPump, int xIntervalMs);
+    ~StatementPump(); // the pump set before is set again
+    StatementPump(const StatementPump &) = delete;
+    StatementPump &operator=(const StatementPump &) = delete;
+    // Runs the pump when its interval has passed (long work outside statements).
+    static void poll();
+
+private:
+    std::function<void()> m_saved;
+    qint64 m_savedInterval = 0;
+};
+// Whether the pump runs now (no database work may start).
+QN_CORE_EXPORT bool pumping();
 
 // File of a database in a folder.
 QN_CORE_EXPORT QString sqliteDatabaseFile(const QString &folder, const QString &database);

@@ -9,9 +9,11 @@
 #include "forms/FormOptions.h"
 #include "forms/FormRegistry.h"
 #include "platform/Codepage.h"
+#include "platform/Paths.h"
 #include "platform/TrimText.h"
 #include "vouchermedia/TAXPB03Job.h"
 
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,9 +144,16 @@ bool TfrmTAXPB03::Init()
 bool TfrmTAXPB03::DoExecuteBatch(bool xClearResult, bool xIsJsBatch)
 {
     const bool result = TfrmBatch::DoExecuteBatch(xClearResult, xIsJsBatch);
+    // The lines of the file the run placed (the job writes them as it makes them).
+    const auto *job = static_cast<TAXPB03Job *>(Job());
     QStringList lines;
-    for (const QByteArray &line : static_cast<TAXPB03Job *>(Job())->FTextFile)
-        lines << plat::codepage::fromAnsi(line);
+    if (job->FPlaced) {
+        QFile file(plat::paths::toLocal(job->Filename));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    lines << plat::codepage::fromAnsi(line.endsWith('\r') ? line.chopped(1) : line);
+    }
     FTextFile->setPlainText(lines.join(u'\n'));
     return result;
 }

@@ -427,3 +427,43 @@ TEST(Connection, AQueryRunAgainAfterItsTableLostColumnsReadsTheNewOnes)
     EXPECT_EQ(q.fieldByName(u"A"_s).dataType(), FieldType::String);
     EXPECT_EQ(c.select(u"SELECT * FROM W"_s).columns.size(), 2);
 }
+
+// The planner's statistics of the tables a connection's searches used: gathered
+// as the connection closes (SQLite's advice), and when asked after many writes.
+TEST(Connection, StatisticsAreGatheredAsTheConnectionCloses)
+{
+    for (const bool asked : { false, true }) {
+        SCOPED_TRACE(asked ? "asked" : "on closing");
+        qntest::SqliteServer server;
+        const auto statistics = [&server] {
+            sqlite3 *db = nullptr;
+            sqlite3_open(sqliteDatabaseFile(server.dir.path(), u"DEMO"_s).toUtf8().constData(), &db);
+            sqlite3_stmt *stmt = nullptr;
+            int rows = 0;
+            if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl='T'", -1, &stmt, nullptr)
+                    == SQLITE_OK
+                && sqlite3_step(stmt) == SQLITE_ROW)
+                rows = sqlite3_column_int(stmt, 0);
+            sqlite3_finalize(stmt);
+            sqlite3_close(db);
+            return rows;
+        };
+        {
+            Connection c(server.connectionString());
+            c.execute(u"CREATE TABLE T (N int NOT NULL PRIMARY KEY, V varchar(10))"_s);
+            c.execute(u"CREATE INDEX IX_T_V ON T (V)"_s);
+            Transaction load(c);
+            for (int n = 1; n <= 200; ++n)
+                c.execute(u"INSERT INTO T (N, V) VALUES (?, ?)"_s,
+                    { { FieldType::Integer, 0, n }, { FieldType::String, 10, QString::number(n % 20) } });
+            load.commit();
+            EXPECT_TRUE(c.select(u"SELECT N FROM T WHERE V = '7'"_s).rows.size() == 10);
+            EXPECT_EQ(statistics(), 0);
+            if (asked) {
+                c.refreshStatistics();
+                EXPECT_GT(statistics(), 0);
+            }
+        }
+        EXPECT_GT(statistics(), 0);
+    }
+}

@@ -387,3 +387,59 @@ TEST(QueryColumnTypes, EachOpeningReadsItsRowsAsStored)
         }
     }
 }
+
+// A SELECT read forward in chunks: each chunk in turn is the query's rows, no
+// more than asked, in the statement's order, every row once; the reader may run
+// other statements on the connection meanwhile; no row still tells the reader once.
+TEST(QueryInChunks, EachChunkInTurnHoldsAtMostItsRowsInOrder)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (N int NOT NULL PRIMARY KEY, V varchar(10))"_s);
+    c.execute(u"CREATE TABLE SEEN (N int NOT NULL PRIMARY KEY)"_s);
+    {
+        Transaction load(c);
+        for (int n = 1; n <= 1000; ++n)
+            c.execute(u"INSERT INTO T (N, V) VALUES (?, ?)"_s,
+                { { FieldType::Integer, 0, n }, { FieldType::String, 10, QString::number(n * 7 % 1000) } });
+        load.commit();
+    }
+    struct Case {
+        const char *name;
+        QString where;
+        int chunk, rows;
+    } cases[] = {
+        { "chunks and a rest", QString(), 64, 1000 },
+        { "even chunks", u" WHERE N <= 640"_s, 64, 640 },
+        { "one chunk", u" WHERE N <= 10"_s, 64, 10 },
+        { "no row", u" WHERE N < 0"_s, 64, 0 },
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        c.execute(u"DELETE FROM SEEN"_s);
+        Query q(&c);
+        q.setSQL(u"SELECT N, V FROM T"_s + k.where + u" ORDER BY V, N"_s);
+        QStringList read;
+        int chunks = 0, most = 0;
+        q.openInChunks(k.chunk, [&] {
+            ++chunks;
+            EXPECT_TRUE(q.active());
+            most = std::max(most, q.recordCount());
+            for (; !q.eof(); q.next()) {
+                read << q.fieldByName(u"V"_s).asString() + u'/' + q.fieldByName(u"N"_s).asString();
+                c.execute(u"INSERT INTO SEEN (N) VALUES (?)"_s,
+                    { { FieldType::Integer, 0, q.fieldByName(u"N"_s).asInteger() } });
+            }
+        });
+        EXPECT_FALSE(q.active());
+        EXPECT_LE(most, k.chunk);
+        EXPECT_EQ(chunks, std::max(1, (k.rows + k.chunk - 1) / k.chunk));
+        q.setSQL(u"SELECT N, V FROM T"_s + k.where + u" ORDER BY V, N"_s);
+        q.open();
+        QStringList whole;
+        for (q.first(); !q.eof(); q.next())
+            whole << q.fieldByName(u"V"_s).asString() + u'/' + q.fieldByName(u"N"_s).asString();
+        EXPECT_EQ(read, whole);
+        EXPECT_EQ(c.select(u"SELECT COUNT(*) FROM SEEN"_s).rows.value(0).value(0).toInt(), k.rows);
+    }
+}

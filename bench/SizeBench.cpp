@@ -1,0 +1,355 @@
+// A company's size: the demo installation multiplied, and the period jobs run
+// on it as a user runs them, each in a process of its own (its peak memory its
+// own). S: 2,000 sales slips of 5 lines, 200 closing bills, 5,000 vouchers and
+// 1,000 customers, all in one month; M ten times as much, L a hundred times.
+//
+//   build/bench/bench_size [S] [M] [L] [forms] [jobs=TAXPB02,TAXPB03,...]   (default: S M)
+//   (forms: each job then runs again from its form, offscreen: the longest wait of a 50 ms timer)
+//   build/bench/bench_size smoke       (S/10, every job once: what CI runs)
+//   QN_BENCH_STEPS=1 build/bench/bench_size M   (also the statements that took most of SQLite's steps)
+//
+// Prints per size and job the seconds, the peak resident memory, the lines of
+// the run's result that report errors, and the ratios of time and memory to S.
+#include "core/Global.h"
+#include "core/JobOptions.h"
+#include "core/SqlBuilders.h"
+#include "data/dmBase.h"
+#include "forms/FormOptions.h"
+#include "forms/FormRegistry.h"
+#include "forms/frmBatch.h"
+#include "jobs/BatchJob.h"
+#include "jobs/JobRegistry.h"
+#include "platform/MessageService.h"
+#include "platform/SettingsStore.h"
+#include "setup/EmbeddedSetup.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPassword = u"Bench-Pass1"_s;
+const QStringList kJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB03"_s, u"TAXPB06"_s, u"TAXPB88"_s };
+
+void exec(sqlite3 *db, const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
+        qFatal("%s: %s", error ? error : "?", qPrintable(sql.left(300)));
+}
+
+QStringList columnsOf(sqlite3 *db, const QString &table)
+{
+    QStringList names;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QByteArray("PRAGMA table_info(") + table.toUtf8() + ")";
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+    sqlite3_finalize(stmt);
+    return names;
+}
+
+// count copies of the template row (xWhere) with the columns of xSet replaced by
+// expressions of i (0, 1, ...) and the template's columns.
+void copyRows(sqlite3 *db, const QString &xTable, const QString &xWhere, int xCount,
+    const QHash<QString, QString> &xSet)
+{
+    QStringList names, values;
+    for (const QString &column : columnsOf(db, xTable)) {
+        names << u'"' + column + u'"';
+        values << xSet.value(column.toUpper(), u"t.\""_s + column + u'"');
+    }
+    exec(db,
+        u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<"_s
+            + QString::number(xCount - 1) + u") INSERT INTO "_s + xTable + u" ("_s + names.join(u',')
+            + u") SELECT "_s + values.join(u',') + u" FROM n, (SELECT * FROM "_s + xTable + u" WHERE "_s
+            + xWhere + u" LIMIT 1) t"_s);
+}
+
+// The demo company's data multiplied by xFactor in the demo's month.
+void multiply(const QString &xDatabase, int xScale, int xDivisor)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(xDatabase.toUtf8().constData(), &db);
+    const auto n = [&](int base) { return std::max(1, base * xScale / xDivisor); };
+    exec(db, u"BEGIN"_s);
+    copyRows(db, u"COPMA"_s, u"MA001='C001'"_s, n(1000), { { u"MA001"_s, u"printf('K%07d',i)"_s } });
+    // Slips: copies of the demo's printed B2B slip, five lines each, invoices of a track of their own.
+    const QString slip = u"printf('9%010d',i)"_s;
+    copyRows(db, u"COPTG"_s, u"TG001='230' AND TG002='00000000003'"_s, n(2000),
+        { { u"TG002"_s, slip }, { u"TG014"_s, u"printf('AD%08d',i)"_s },
+            { u"TG004"_s, u"printf('K%07d',i % "_s + QString::number(n(1000)) + u")"_s },
+            { u"TG023"_s, u"'Y'"_s }, { u"TG034"_s, u"'Y'"_s } });
+    for (int line = 1; line <= 5; ++line)
+        copyRows(db, u"COPTH"_s, u"TH001='230' AND TH002='00000000003'"_s, n(2000),
+            { { u"TH002"_s, slip }, { u"TH003"_s, u"'000"_s + QString::number(line) + u"'"_s } });
+    copyRows(db, u"ACRTA"_s, u"1=1"_s, n(200),
+        { { u"TA002"_s, u"printf('8%010d',i)"_s }, { u"TA015"_s, u"printf('AE%08d',i)"_s } });
+    copyRows(db, u"TAXMB"_s, u"MB001='DEMO'"_s, 2,
+        { { u"MB005"_s, u"t.MB005+10+i"_s },
+            { u"MB006"_s, u"CASE i WHEN 0 THEN 'AD00000000' ELSE 'AE00000000' END"_s },
+            { u"MB007"_s, u"CASE i WHEN 0 THEN 'AD99999999' ELSE 'AE99999999' END"_s },
+            { u"MB008"_s, u"NULL"_s } });
+    // Vouchers of other origins (input vouchers keyed by hand) in the month.
+    exec(db,
+        u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i<"_s
+            + QString::number(n(5000) - 1)
+            + u") INSERT INTO TAXMC (MC001,MC002,MC004,MC005,MC006,MC007,MC008,MC009,MC010,MC011,MC012,MC013,"
+              u"MC014,MC016,MC019) SELECT 'DEMO',(SELECT TG038 FROM COPTG LIMIT 1),CASE i % 3 WHEN 0 THEN "
+              u"'21' "
+              u"WHEN 1 THEN '22' ELSE '25' END,'123456789',printf('%07d',i+1),(SELECT TG003 FROM COPTG LIMIT "
+              u"1),"
+              u"'12345676','22099131',printf('AF%08d',i),1000+i % 900,'1',50+i % 45,'1','N','2' FROM n"_s);
+    exec(db, u"COMMIT"_s);
+    sqlite3_close(db);
+}
+
+QString findFile(const QString &xFolder, const QString &xName)
+{
+    QDirIterator it(xFolder, { xName }, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+// With QN_BENCH_STEPS set, the child reports the statements that took the most
+// of SQLite's steps: the statements a job runs per document should each take few.
+struct StepTotal {
+    qint64 runs = 0, steps = 0, most = 0;
+    double longestMs = 0; // its longest run
+};
+QHash<QString, StepTotal> &stepTotals()
+{
+    static QHash<QString, StepTotal> totals;
+    return totals;
+}
+
+int countRunSteps(unsigned, void *, void *statement, void *nanoseconds)
+{
+    auto *stmt = static_cast<sqlite3_stmt *>(statement);
+    const qint64 steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+    StepTotal &total = stepTotals()[QString::fromUtf8(sqlite3_sql(stmt))];
+    ++total.runs;
+    total.steps += steps;
+    total.most = std::max(total.most, steps);
+    total.longestMs = std::max(total.longestMs, *static_cast<sqlite3_uint64 *>(nanoseconds) / 1e6);
+    return 0;
+}
+
+int traceRunSteps(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, countRunSteps, nullptr);
+    return SQLITE_OK;
+}
+
+void reportSteps()
+{
+    QList<std::pair<QString, StepTotal>> list;
+    for (auto it = stepTotals().cbegin(); it != stepTotals().cend(); ++it)
+        list.append({ it.key(), it.value() });
+    std::sort(list.begin(), list.end(),
+        [](const auto &a, const auto &b) { return a.second.steps > b.second.steps; });
+    for (qsizetype i = 0; i < std::min<qsizetype>(8, list.size()); ++i)
+        std::fprintf(stderr, "  %lld runs, %lld steps, at most %lld a run, the longest %.0f ms: %s\n",
+            list[i].second.runs, list[i].second.steps, list[i].second.most, list[i].second.longestMs,
+            qPrintable(list[i].first.simplified().left(200)));
+}
+
+long peakKB()
+{
+    rusage r {};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_maxrss;
+}
+
+// The child: logs in to the installation as ADMIN and runs the job; prints
+// "<seconds> <peak KB> <error lines>".
+int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bool xForm)
+{
+    const bool steps = qEnvironmentVariableIsSet("QN_BENCH_STEPS");
+    if (steps)
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceRunSteps));
+    plat::settings::setFile(xInstall + u"/bench-registry.ini"_s);
+    plat::ScopedHeadlessMessages messages;
+    VADGlb glb(xInstall + u"/BIN/vazedadazoV2"_s);
+    Glb = &glb;
+    TdmBase::programEnd = [] {};
+    TdmMIS dm;
+    dm.Arguments = {};
+    dm.DataModuleCreate();
+    if (!dm.DoSetDBName(Glb->DBName))
+        qFatal("cannot open the company");
+    dm.FUserID = u"ADMIN"_s;
+    QString month;
+    {
+        TADOQuery q(&dm.ADOConnection1);
+        dm.JustDoSQL(
+            &q, u"SELECT MAX(TG038) AS M, MAX(TG003) AS D FROM COPTG"_s, QVariantList {}, 0, false, false);
+        month = q.fieldByName(u"M"_s).asString();
+    }
+    // As the user's date style shows them (the demo's: the Republic's years).
+    const QString slash = ZtDisplayValue(vt_YYMM, month);
+    const QDate first = QDate::fromString(month + u"01"_s, u"yyyyMMdd"_s);
+    const auto day = [](const QDate &date) { return ZtDisplayValue(vt_Date, date.toString(u"yyyyMMdd"_s)); };
+    QString options;
+    if (xJob == u"TAXPB02" || xJob == u"TAXPB117")
+        options = u"sp02="_s + slash + u',' + slash + u"||ed03=DEMO"_s;
+    else if (xJob == u"TAXPB03")
+        options = u"ed13=DEMO||sp02="_s + slash + u',' + slash;
+    else if (xJob == u"TAXPB06") {
+        // The return's period begins in an odd month.
+        const QDate start = first.month() % 2 ? first : first.addMonths(-1);
+        options = u"me02="_s + ZtDisplayValue(vt_YYMM, start.toString(u"yyyyMM"_s))
+            + u"||ed04=DEMO||ed08=BENCH.TET"_s;
+    } else if (xJob == u"TAXPB88")
+        options
+            = u"edPathXML="_s + xOut + u"||sp01="_s + day(first) + u',' + day(first.addMonths(1).addDays(-1));
+    QElapsedTimer clock;
+    HeadlessRun run;
+    qint64 longestGap = -1;
+    if (xForm) {
+        // From its form, on screen: the longest wait of a 50 ms timer of the window.
+        dmMIS = &dm;
+        auto *form = qobject_cast<TfrmBatch *>(FormRegistry::construct(u"Tfrm"_s + xJob, nullptr));
+        if (!form)
+            qFatal("no form of %s", qPrintable(xJob));
+        form->FormCreate();
+        FormOptions::apply(form, JobOptions::parse(options));
+        form->show();
+        QTimer ticks;
+        qint64 last = 0;
+        longestGap = 0;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        ticks.start(50);
+        clock.start();
+        run.ran = form->DoExecuteBatch(true, false) || form->Job()->FErrors == 0;
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        run.result = form->Job()->resultText();
+    } else {
+        clock.start();
+        run = RunJobHeadless(xJob, &dm, options, false);
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    int errors = 0;
+    for (const QString &line : run.result.split(u'\n'))
+        errors += line.contains(u"XXX"_s) ? 1 : 0;
+    std::printf("%.2f %ld %d %d %lld\n", seconds, peakKB(), errors, run.ran ? 1 : 0, longestGap);
+    if (qEnvironmentVariableIsSet("QN_BENCH_VERBOSE"))
+        std::fprintf(stderr, "%s\n", qPrintable(run.result));
+    if (steps) {
+        std::fprintf(stderr, "%s:\n", qPrintable(xJob));
+        reportSteps();
+    }
+    return 0;
+}
+
+struct Figure {
+    double seconds = 0;
+    double peakMB = 0;
+    int errors = 0;
+};
+
+// Runs one job in a child process; false when it did not run.
+bool runChild(const QString &xSelf, const QString &xRoot, const QString &xJob, bool xForm, Figure &xFigure,
+    qint64 &xGap)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString out = xRoot + u"/out-"_s + xJob + (xForm ? u"-form"_s : QString());
+    QDir().mkpath(out);
+    QStringList arguments { u"run"_s, xRoot + u"/install"_s, xJob, out };
+    if (xForm)
+        arguments << u"form"_s;
+    child.start(xSelf, arguments);
+    child.waitForFinished(-1);
+    const QStringList answer = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
+    xFigure = { answer.value(0).toDouble(), answer.value(1).toDouble() / 1024, answer.value(2).toInt() };
+    xGap = answer.value(4).toLongLong();
+    return answer.size() >= 5 && answer.value(3) == u"1"_s && child.exitCode() == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A job run from its form needs a window (offscreen unless a display is named).
+    const bool form = argc > 5 && qstrcmp(argv[5], "form") == 0;
+    if (form && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application
+        = form ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == u"run")
+        return runOne(args.value(1), args.value(2), args.value(3), form);
+
+    QStringList sizes, jobs = kJobs;
+    bool forms = false;
+    for (const QString &arg : args) {
+        if (arg == u"forms"_s)
+            forms = true;
+        else if (arg.startsWith(u"jobs="_s))
+            jobs = arg.mid(5).split(u',');
+        else
+            sizes << arg;
+    }
+    if (sizes.isEmpty())
+        sizes = { u"S"_s, u"M"_s };
+    QHash<QString, Figure> atS;
+    bool failed = false;
+    std::printf("%-6s %-9s %9s %9s %8s %8s %7s %9s\n", "size", "job", "seconds", "peak MB", "x S time",
+        "x S mem", "errors", "gap ms");
+    for (const QString &size : sizes) {
+        const int scale = size == u"L" ? 100 : size == u"M" ? 10 : 1;
+        const int divisor = size == u"smoke" ? 10 : 1;
+        QTemporaryDir root;
+        const QString install = root.path() + u"/install"_s;
+        if (qEnvironmentVariableIsSet("QN_BENCH_KEEP")) {
+            root.setAutoRemove(false);
+            std::printf("(kept: %s)\n", qPrintable(root.path()));
+        }
+        {
+            plat::ScopedHeadlessMessages messages;
+            setup::EmbeddedSetup demo(install, QStringLiteral(QN_SOURCE_DIR) + u"/sql"_s);
+            demo.setAdminPassword(kPassword);
+            demo.run();
+        }
+        multiply(findFile(install, u"DEMO.db"_s), scale, divisor);
+        for (const QString &job : jobs) {
+            Figure f, fromForm;
+            qint64 gap = -1;
+            if (!runChild(app.applicationFilePath(), root.path(), job, false, f, gap)
+                || (forms && !runChild(app.applicationFilePath(), root.path(), job, true, fromForm, gap))) {
+                std::printf("%-6s %-9s did not run\n", qPrintable(size), qPrintable(job));
+                failed = true;
+                continue;
+            }
+            if (size == u"S" || size == u"smoke")
+                atS.insert(job, f);
+            const Figure s = atS.value(job);
+            std::printf("%-6s %-9s %9.2f %9.1f %8s %8s %7d %9s\n", qPrintable(size), qPrintable(job),
+                f.seconds, f.peakMB,
+                s.seconds > 0 ? qPrintable(QString::number(f.seconds / s.seconds, 'f', 1)) : "-",
+                s.peakMB > 0 ? qPrintable(QString::number(f.peakMB / s.peakMB, 'f', 2)) : "-", f.errors,
+                gap >= 0 ? qPrintable(QString::number(gap)) : "-");
+            std::fflush(stdout);
+        }
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,95 @@
+// What the output-voucher jobs run once per document finds its rows through an
+// index that fits it, whatever the statistics of the embedded database: with
+// thousands of other vouchers in the same company and month, no run of such a
+// statement reads them (its work would grow with the month, a job's with its
+// square). Measured in SQLite's steps, not in time.
+#include "VoucherJobsFixture.h"
+
+#include "support/StatementPlans.h"
+#include "tax/TAXPB02Job.h"
+#include "tax/TAXPB117Job.h"
+
+using namespace qntest;
+
+namespace {
+
+// Steps of one run of a statement that reads a handful of rows (an INSERT of a
+// voucher's hundred columns takes some hundreds); reading the month's other
+// vouchers takes tens of thousands.
+constexpr qint64 kFewRowsSteps = 3000;
+constexpr int kOtherVouchers = 3000;
+
+class VoucherJobStepsTest : public VoucherJobsFixture {
+protected:
+    StatementSteps steps; // made before SetUp opens the databases
+
+    // Vouchers of other origins in the month the documents fall in.
+    void otherVouchers(int xFirst, int xCount)
+    {
+        rawSql(u"WITH RECURSIVE n(i) AS (SELECT "_s + QString::number(xFirst)
+            + u" UNION ALL SELECT i+1 FROM n WHERE i<"_s + QString::number(xFirst + xCount - 1)
+            + u") INSERT INTO TAXMC (MC001,MC002,MC004,MC006,MC007,MC010,MC011,MC012,MC013,MC019) "
+              u"SELECT "
+              u"'C01','202401','31',printf('%07d',1000000+i),'20240106',printf('AB5%07d',i),1,'1',0,'2' "
+              u"FROM n"_s);
+    }
+    void documents()
+    {
+        for (int n = 1; n <= 4; ++n) {
+            const QString invoice = u"AB0000000"_s + QString::number(n);
+            bill(QString::number(n), invoice, { { u"TA007"_s, u"12345678"_s } });
+            slip(QString::number(n), u"AB0000001"_s + QString::number(n));
+        }
+        // A full return of the first bill's invoice: the sale's voucher is looked up and voided.
+        bill(u"5"_s, u"AB00000001"_s,
+            { { u"TA007"_s, u"12345678"_s }, { u"TA017"_s, u"-1000"_s }, { u"TA018"_s, u"-50"_s },
+                { u"TA003"_s, u"20240120"_s } });
+    }
+    // The statements run more than once in a run (per document) that took many steps.
+    template<class Job> QStringList costly(const QString &xOptions)
+    {
+        steps.start();
+        const auto job = run<Job>(xOptions);
+        EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+        QStringList found;
+        int perDocument = 0;
+        for (const StatementSteps::Cost &cost : steps.stop()) {
+            if (cost.runs < 3)
+                continue;
+            ++perDocument;
+            if (cost.most > kFewRowsSteps)
+                found << QString::number(cost.most) + u" steps: "_s + cost.sql;
+        }
+        EXPECT_GE(perDocument, 4);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMC WHERE MC019='1'"_s);
+        return found;
+    }
+};
+
+} // namespace
+
+// A fresh database (no statistics) and one whose statistics were gathered when
+// the month held a few vouchers.
+TEST_F(VoucherJobStepsTest, PerDocumentStatementsReadNoWholeMonth)
+{
+    documents();
+    for (const bool stale : { false, true }) {
+        SCOPED_TRACE(stale ? "stale statistics" : "no statistics");
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+        if (stale) {
+            // Gathered when the company had a voucher a month, all of one number: its
+            // month looked a better way to a voucher than its number.
+            rawSql(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<5) INSERT INTO TAXMC "
+                "(MC001,MC002,MC004,MC006,MC007,MC010,MC011,MC012,MC013,MC019) SELECT "
+                "'C01',printf('20230%d',i),"
+                "'31','0000001','20230101','AB59999999',1,'1',0,'2' FROM n");
+            rawSql("ANALYZE");
+            rawSql("DELETE FROM TAXMC");
+        }
+        otherVouchers(1, kOtherVouchers);
+        EXPECT_EQ(costly<TAXPB02Job>(kJanuary + u"||chk08=Y"_s), QStringList());
+        EXPECT_EQ(costly<TAXPB117Job>(kJanuary + u"||chk08=Y"_s), QStringList());
+        EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { QString::number(kOtherVouchers) });
+    }
+}
