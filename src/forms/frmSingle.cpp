@@ -610,10 +610,10 @@ bool TfrmSingle::DoQuickQuery(const QString &xText, int xField)
     if (!base.isEmpty())
         where = base + u" AND "_s + where;
     // What the list shows now, to come back to when nothing is found.
-    const bool listed = qryMaster.active() && !m_masterSQL.isEmpty();
+    const bool listed = qryMaster.active() && !qryMaster.isEmpty() && !m_masterSQL.isEmpty();
     const QString keptWhere = m_lastWhere, keptOrder = m_lastOrder;
     QVariantList keptKey;
-    if (listed && !qryMaster.isEmpty())
+    if (listed)
         for (const QString &key : SplitFields(MasterKeys))
             if (const TField *field = qryMaster.findField(key))
                 keptKey << field->value();

@@ -190,6 +190,13 @@ TEST_F(SingleFormTest, TheQuickSearchListsTheRowsHoldingTheText)
     f->btnQuickQuery->trigger();
     EXPECT_EQ(texts().mid(shown).last(), u"無符合之資料!!"_s);
     EXPECT_EQ(listed(*f), (QStringList { u"B:"_s, u"A"_s, u"B"_s, u"C"_s, u"P"_s }));
+    // An empty list stays empty.
+    f->DoDirectQuery(u"0=1"_s);
+    messages->presetInputs({ u"2"_s, u"kiwi"_s });
+    f->btnQuickQuery->trigger();
+    EXPECT_EQ(f->qryMaster.recordCount(), 0);
+    f->DoDirectQuery(QString());
+    f->qryMaster.locate(u"ID"_s, u"B"_s);
     // Cancelled: nothing changes; while editing: no quick search.
     f->btnQuickQuery->trigger();
     EXPECT_EQ(listed(*f), (QStringList { u"B:"_s, u"A"_s, u"B"_s, u"C"_s, u"P"_s }));
