@@ -705,18 +705,8 @@ TEST_F(EInvoiceSlip, OnScreenASaveWithBlanksShowsOneBox)
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG010=NULL,TG023='N'"_s);
     dm->ADOConnection1.execute(u"UPDATE COPTH SET TH007=NULL,TH031=NULL"_s);
     ScopedDialogService onScreen;
-    QStringList boxes;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(w);
-                box && box->isVisible() && box->isActiveWindow()) {
-                boxes << box->text();
-                box->accept();
-            }
-    });
-    answer.start();
+    BoxAnswerer answers;
+    QStringList &boxes = answers.texts;
     auto f = form();
     f->show();
     QApplication::setActiveWindow(f.get());
@@ -738,7 +728,6 @@ TEST_F(EInvoiceSlip, OnScreenASaveWithBlanksShowsOneBox)
         layout::settle();
     EXPECT_EQ(boxes, QStringList { u"庫別、類型 不可空白"_s });
     EXPECT_EQ(f->MyState, TfrmSingle::msEdit);
-    answer.stop();
     f->btnCancel->trigger();
     layout::settle();
 }

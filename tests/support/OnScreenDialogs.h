@@ -6,6 +6,8 @@
 #include "platform/MessageService.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,6 +31,28 @@ public:
 
 private:
     std::shared_ptr<plat::MessageService> m_previous;
+};
+
+// Real message boxes answered with their default button as they come, their texts kept.
+class BoxAnswerer {
+public:
+    BoxAnswerer()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w);
+                    box && box->isVisible() && box->isActiveWindow()) {
+                    texts << box->text();
+                    box->accept();
+                }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
 };
 
 // Runs action on the first top-level widget of type T once it is shown.

@@ -17,9 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 
 using namespace qntest;
 
@@ -340,18 +338,8 @@ TEST_F(EInvoiceVoucherForms, AClickIntoTheLinesWithBlanksGoesBackToTheBlankField
 {
     // On screen: real boxes, answered as they come.
     ScopedDialogService onScreen;
-    QStringList boxes;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(w);
-                box && box->isVisible() && box->isActiveWindow()) {
-                boxes << box->text();
-                box->accept();
-            }
-    });
-    answer.start();
+    BoxAnswerer answers;
+    QStringList &boxes = answers.texts;
     const auto settle = [] {
         QElapsedTimer waited;
         waited.start();

@@ -53,20 +53,32 @@ BoundValue bind(const Field &field, const QVariant &value)
     return b;
 }
 
-// "[K1] = ? AND [K2] IS NULL" over the original values of the keys.
-QString whereClause(const QList<Target> &keys, QList<BoundValue> &params)
+// "[K1] = ? AND [K2] IS NULL" over the values of the keys as read (else as they are now).
+QString whereClause(const QList<Target> &keys, QList<BoundValue> &params, bool xAsRead = true)
 {
     QStringList terms;
     for (const Target &k : keys) {
-        const QVariant old = k.field->oldValue();
-        if (values::isNull(old)) {
+        const QVariant value = xAsRead ? k.field->oldValue() : k.field->value();
+        if (values::isNull(value)) {
             terms.append(quoteName(k.column) + u" IS NULL"_s);
         } else {
             terms.append(quoteName(k.column) + u" = ?"_s);
-            params.append(bind(*k.field, old));
+            params.append(bind(*k.field, value));
         }
     }
     return terms.join(u" AND "_s);
+}
+
+// The columns of the row the keys name now, as the table stores them.
+Rows storedRow(Connection &con, const QString &table, const QList<Target> &columns, const QList<Target> &keys)
+{
+    QStringList names;
+    for (const Target &t : columns)
+        names.append(quoteName(t.column));
+    QList<BoundValue> params;
+    const QString where = whereClause(keys, params, false);
+    return con.select(
+        u"SELECT "_s + names.join(u", "_s) + u" FROM "_s + quoteName(table) + u" WHERE "_s + where, params);
 }
 
 // A value both servers compare with "=" as it was read: not a long text or a
@@ -174,22 +186,7 @@ bool Dataset::refreshRecord()
         return false;
     Connection &con = *updateConnection;
     const WriteTargets w = writeTargets(con);
-    QStringList columns, terms;
-    QList<BoundValue> keyParams;
-    for (const Target &t : w.targets)
-        columns.append(quoteName(t.column));
-    for (const Target &k : w.keys) {
-        const QVariant v = k.field->value();
-        if (values::isNull(v)) {
-            terms.append(quoteName(k.column) + u" IS NULL"_s);
-        } else {
-            terms.append(quoteName(k.column) + u" = ?"_s);
-            keyParams.append(bind(*k.field, v));
-        }
-    }
-    const Rows rows = con.select(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + quoteName(w.table)
-            + u" WHERE "_s + terms.join(u" AND "_s),
-        keyParams);
+    const Rows rows = storedRow(con, w.table, w.targets, w.keys);
     if (rows.rows.size() != 1)
         return false;
     const QVariantList &row = rows.rows.first();
@@ -247,22 +244,7 @@ void Dataset::internalApply(UpdateStatus status)
     const auto readBack = [&] {
         if (asRead.isEmpty())
             return;
-        QStringList columns, terms;
-        QList<BoundValue> keyParams;
-        for (const Target &t : std::as_const(asRead))
-            columns.append(quoteName(t.column));
-        for (const Target &k : std::as_const(keys)) {
-            const QVariant v = k.field->value();
-            if (values::isNull(v)) {
-                terms.append(quoteName(k.column) + u" IS NULL"_s);
-            } else {
-                terms.append(quoteName(k.column) + u" = ?"_s);
-                keyParams.append(bind(*k.field, v));
-            }
-        }
-        const Rows rows = con.select(u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + quoteName(table)
-                + u" WHERE "_s + terms.join(u" AND "_s),
-            keyParams);
+        const Rows rows = storedRow(con, table, asRead, keys);
         if (rows.rows.size() != 1)
             return;
         const QVariantList &row = rows.rows.first();
