@@ -10,10 +10,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +185,91 @@ TEST_F(DoubleFormTest, TheGridIsLeftOnlyWhenFocusLeavesItAndItsCellEditor)
     // Leaving from the editor to another control leaves the grid: the line is checked.
     f->detailFocusChanged(editor, outside);
     EXPECT_EQ(texts().value(0), u"OB003 不可空白"_s);
+}
+
+// A new line half typed (its amount in the cell's editor, its item blank): another
+// window or a box taking the focus and giving it back neither posts nor checks it;
+// the user's own move out of the lines does.
+TEST_F(DoubleFormTest, AnotherWindowOrABoxTakingTheFocusLeavesAHalfTypedLineAlone)
+{
+    const auto settle = [] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 200)
+            QApplication::processEvents();
+    };
+    auto f = form();
+    auto *outside = new QLineEdit(f->tsData);
+    f->dataLayout()->addWidget(outside);
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    f->btnEdit->trigger();
+    ASSERT_EQ(f->MyState, TfrmSingle::msEdit);
+    settle();
+    TztDBGrid *grid = f->grdDetail;
+    const DatasetModel *model = grid->datasetModel();
+    const auto clickCell = [grid, model](int xRow, const QString &xField) {
+        const QModelIndex cell = model->index(xRow, model->columnOf(xField));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    };
+    clickCell(1, u"OB005"_s);
+    QTest::keyClick(grid, Qt::Key_Down); // a new line after the last
+    settle();
+    ASSERT_EQ(f->qryDetail.state(), plat::db::DataSetState::Insert);
+    clickCell(2, u"OB005"_s);
+    QTest::keyClicks(grid, u"3"_s);
+    settle();
+    ASSERT_TRUE(grid->editing());
+    ASSERT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+
+    // Another window.
+    {
+        QLineEdit other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        other.setFocus();
+        settle();
+        ASSERT_TRUE(other.hasFocus());
+    }
+    QApplication::setActiveWindow(f.get());
+    settle();
+    EXPECT_EQ(f->qryDetail.state(), plat::db::DataSetState::Insert);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+
+    // A box, answered as it comes.
+    {
+        ScopedDialogService onScreen;
+        QStringList boxes;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w);
+                    box && box->isVisible() && box->isActiveWindow()) {
+                    boxes << box->text();
+                    box->accept();
+                }
+        });
+        answer.start();
+        grid->setFocus(Qt::OtherFocusReason);
+        settle();
+        plat::showText(u"傳真已送出"_s);
+        QApplication::setActiveWindow(f.get());
+        settle();
+        EXPECT_EQ(boxes, QStringList { u"傳真已送出"_s });
+    }
+    EXPECT_EQ(f->qryDetail.state(), plat::db::DataSetState::Insert);
+    EXPECT_EQ(f->qryDetail.fieldByName(u"OB005"_s).asFloat(), 3);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(u'|').toStdString();
+
+    // The user's click out of the lines posts the line, which is checked.
+    grid->setFocus(Qt::OtherFocusReason);
+    settle();
+    QTest::mouseClick(outside, Qt::LeftButton, {}, QPoint(4, outside->height() / 2));
+    settle();
+    EXPECT_EQ(texts(), QStringList { u"OB003 不可空白"_s });
+    f->btnCancel->trigger();
+    settle();
 }
 
 TEST_F(DoubleFormTest, KeysThatAddALineCommitTheOpenCellEditorFirst)

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,41 @@ TEST(Ini, FirstWriteCreatesTheFileButNotItsFolder)
     EXPECT_TRUE(ini::writeString(file, u"Client"_s, u"IsERPLogin"_s, u"1"_s));
     EXPECT_EQ(qntest::fileBytes(file), QByteArray("[Client]\r\nIsERPLogin=1\r\n"));
     EXPECT_FALSE(ini::writeString(dir.path() + u"/no/such/X.INI", u"A"_s, u"B"_s, u"C"_s));
+}
+
+// A removal from a file that is not there removes nothing: it answers false and
+// makes no file, alone or in a batch. From a file that stands it answers true,
+// whether or not the key or section was in it; a file a batch has written but
+// not yet saved stands.
+TEST(Ini, RemovingFromAMissingFileAnswersFalseAndMakesNoFile)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.path() + u"/MISSING.INI";
+    const QString standing = dir.path() + u"/STANDS.INI";
+    ASSERT_TRUE(ini::writeString(standing, u"A"_s, u"K"_s, u"1"_s));
+    const auto removeKey = [](const QString &file) { return ini::deleteKey(file, u"A"_s, u"Gone"_s); };
+    const auto removeSection = [](const QString &file) { return ini::eraseSection(file, u"Gone"_s); };
+    for (const bool inBatch : { false, true }) {
+        SCOPED_TRACE(inBatch ? "in a batch" : "alone");
+        std::optional<ini::Batch> batch;
+        if (inBatch)
+            batch.emplace();
+        EXPECT_FALSE(removeKey(missing));
+        EXPECT_FALSE(removeSection(missing));
+        EXPECT_FALSE(ini::deleteKey(dir.path() + u"/no/such/X.INI", u"A"_s, u"K"_s));
+        EXPECT_TRUE(removeKey(standing));
+        EXPECT_TRUE(removeSection(standing));
+        batch.reset();
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + u"/no"_s));
+    }
+    {
+        ini::Batch batch;
+        ASSERT_TRUE(ini::writeString(missing, u"A"_s, u"K"_s, u"1"_s));
+        EXPECT_TRUE(ini::deleteKey(missing, u"A"_s, u"K"_s));
+    }
+    EXPECT_EQ(qntest::fileBytes(missing), QByteArray("[A]\r\n"));
+    EXPECT_EQ(qntest::fileBytes(standing), QByteArray("[A]\r\nK=1\r\n"));
 }
 
 // The dispatcher's INI is a link to the program's: a write goes to the target and the link stays.

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMap>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -483,6 +484,44 @@ TEST_F(DemoDocumentsTest, NewRecordsStartWhenADefaultIsNoLongerListed)
         EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
         EXPECT_EQ(texts().size(), 1) << texts().join(u'|').toStdString();
         EXPECT_EQ(f->qryMaster.fieldByName(c.field).asString().trimmed(), QString());
+        f->btnCancel->trigger();
+        closeForm(f);
+    }
+}
+
+// 確定 with a required field blank on a page of the customer's pages not in front:
+// the box names it, its page comes to the front and the field takes the focus.
+TEST_F(DemoDocumentsTest, ABlankRequiredFieldOnAPageBehindComesToTheFront)
+{
+    const struct {
+        QString field, pageInFront, pageOfField;
+    } cases[] = { { u"MA037"_s, u"tsBase"_s, u"tsAccount"_s }, { u"MA014"_s, u"tsAccount"_s, u"tsBase"_s } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        std::unique_ptr<TfrmSingle> f = openForm(u"TfrmCOPPI01"_s);
+        ASSERT_NE(f, nullptr);
+        f->DoDirectQuery(u"COPMA.MA001='C001'"_s);
+        ASSERT_EQ(f->qryMaster.recordCount(), 1);
+        f->btnEdit->trigger();
+        ASSERT_EQ(f->MyState, TfrmSingle::msEdit) << texts().join(u'|').toStdString();
+        auto *pages = f->findChild<QTabWidget *>(u"pcMaster"_s);
+        ASSERT_NE(pages, nullptr);
+        pages->setCurrentWidget(pages->findChild<QWidget *>(c.pageInFront));
+        f->qryMaster.fieldByName(c.field).setAsString(QString());
+        layout::settle();
+        messages->clear();
+        f->btnOk->trigger();
+        layout::settle();
+        EXPECT_EQ(f->MyState, TfrmSingle::msEdit);
+        ASSERT_EQ(texts().size(), 1) << texts().join(u'|').toStdString();
+        EXPECT_EQ(texts().first(), f->qryMaster.fieldByName(c.field).label() + u" 不可空白"_s);
+        EXPECT_EQ(f->PageControl1->currentWidget(), f->tsData);
+        EXPECT_EQ(pages->currentWidget()->objectName(), c.pageOfField);
+        QApplication::setActiveWindow(f.get());
+        QWidget *focused = f->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(TfrmBase::BoundFieldOf(focused).field, c.field) << focused->metaObject()->className();
+        EXPECT_TRUE(focused->isVisible());
         f->btnCancel->trigger();
         closeForm(f);
     }

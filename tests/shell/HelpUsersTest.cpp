@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 
 using namespace qntest;
@@ -369,6 +370,44 @@ TEST_F(UsersTest, SavingAUserKeepsTheErpUserInStepAndNeverShowsPasswords)
             EXPECT_FALSE(shown.contains(secret)) << secret.toStdString();
     }
     EXPECT_EQ(f->mnuTools->actions().size(), 1); // no tool shows them
+}
+
+// The password box takes no typing while the form browses; after 修改 or 新增 it
+// takes the keys typed into it, and 確定 stores them as the login checks them.
+TEST_F(UsersTest, ThePasswordBoxTakesTypingAfterEditAndInsertAndTheSaveStoresIt)
+{
+    auto f = form<TfrmADMI10>();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    const auto type = [&f](const QString &xText) {
+        f->PageControl1->setCurrentWidget(f->tsData);
+        QTest::mouseClick(f->edPassword, Qt::LeftButton, {}, QPoint(4, f->edPassword->height() / 2));
+        QTest::keyClicks(f->edPassword, xText);
+    };
+    const struct {
+        const char *name;
+        QAction *action;
+        QString user, password;
+    } cases[]
+        = { { "修改", f->btnEdit, u"U1"_s, u"Typed7"_s }, { "新增", f->btnInsert, u"U4"_s, u"New8"_s } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(f->qryMaster.locate(u"UserID"_s, u"U1"_s));
+        type(u"q"_s);
+        EXPECT_EQ(f->edPassword->text(), QString()) << "typed while browsing";
+        c.action->trigger();
+        ASSERT_NE(f->MyState, TfrmSingle::msBrowse);
+        if (c.action == f->btnInsert) {
+            setField(*f, u"UserID"_s, c.user);
+            setField(*f, u"UserName"_s, u"新進"_s);
+        }
+        type(c.password);
+        EXPECT_EQ(f->edPassword->text(), c.password);
+        f->btnOk->trigger();
+        ASSERT_EQ(f->MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
+        EXPECT_TRUE(dm->CheckUserID(c.user, c.password));
+    }
+    EXPECT_TRUE(dm->CheckUserID(u"U2"_s, u"pw2"_s));
 }
 
 // The disable date is typed and shown in the user's date kind and stored

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -248,6 +249,27 @@ TEST_F(ProgramStart, AJobWhoseLinesPassTheirBoundEndsByItself)
             EXPECT_TRUE(upload.err.contains(u"XXX"_s)) << upload.err.right(3000).toStdString();
         }
     }
+}
+
+// An exception that leaves an event of a form is the program's handler's: the form's
+// opening query failing (a column its condition names dropped) shows its box, writes
+// its line in the error log, and the program goes on as without the failure: the form,
+// which waits for a user, is closed for want of a screen and the run ends with code 3.
+TEST_F(ProgramStart, AFormsFailingActionShowsItsBoxAndTheProgramGoesOn)
+{
+    // Straight through SQLite: the program's own statements are T-SQL, which cannot drop a column.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(databaseFile(u"DEMO"_s)).constData(), &db), SQLITE_OK);
+    const int dropped = sqlite3_exec(db, "ALTER TABLE TAXMC DROP COLUMN MC264", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(dropped, SQLITE_OK);
+    const ProgramRun run = expectEnds(
+        { u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPI101"_s }, 3, u"vazedadazoV2: no such column: MC264\n"_s);
+    EXPECT_TRUE(run.err.contains(u"折讓單作廢(TAXPI101): waits for a user and there is no screen"_s))
+        << run.err.toStdString();
+    QFile log(install() + u"/MyData/ERROR.TXT"_s);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().endsWith("==>no such column: MC264\r\n"));
 }
 
 // A user disabled from WA012 on ends the run at its "/A:" login with the reason.

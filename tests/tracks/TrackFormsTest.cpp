@@ -8,13 +8,18 @@
 #include "tracks/forms/TAXPI81.h"
 #include "tracks/forms/TAXPI89.h"
 
+#include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "core/CallWork.h"
+#include "forms/LayoutFaults.h"
 #include "platform/Process.h"
 #include "platform/UiServices.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace qntest;
 
@@ -497,4 +502,59 @@ TEST_F(TrackAllocations, ApplicationLinesExportAsCsv)
     ui->file.clear();
     f->btnExportCSVClick();
     EXPECT_EQ(shell->files.size(), 1);
+}
+
+// The application lines' grid shows what the form adds and takes no entry: while the
+// form edits, F2, F3, a double click or a key on a line's seller (a field with a lookup)
+// neither picks nor types.
+TEST_F(TrackAllocations, TheApplicationLinesGridTakesNoPickWhileTheFormEdits)
+{
+    auto f = allocation();
+    TDataSet &b = f->qryBody;
+    b.append();
+    b.fieldByName(u"WS006"_s).setAsString(u"04595257"_s);
+    b.fieldByName(u"WS007"_s).setText(u"00000100"_s);
+    b.fieldByName(u"WS008"_s).setText(u"00000149"_s);
+    b.post();
+    addRow(*f, u"04595257"_s, 1);
+    f->qryDetail.post();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_EQ(f->MyState, TfrmSingle::msEdit);
+    shown();
+    // The picks the grid starts, each then run as the form runs it.
+    QStringList picks;
+    f->grdBody->OnAOpenWinClick
+        = [&picks, lookup = f->grdBody->OnAOpenWinClick](const QString &xField, int xKey) {
+              picks << xField;
+              lookup(xField, xKey);
+          };
+    const auto press = [](TztDBGrid *xGrid, const QString &xField) {
+        layout::reveal(xGrid);
+        layout::settle();
+        const DatasetModel *model = xGrid->datasetModel();
+        const QModelIndex cell = model->index(0, model->columnOf(xField));
+        xGrid->scrollTo(cell);
+        const QPoint at = xGrid->visualRect(cell).center();
+        QTest::mouseClick(xGrid->viewport(), Qt::LeftButton, {}, at);
+        for (const Qt::Key key : { Qt::Key_F2, Qt::Key_F3 })
+            QTest::keyClick(xGrid, key);
+        QTest::mouseDClick(xGrid->viewport(), Qt::LeftButton, {}, at);
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : xGrid, u"9"_s);
+        layout::settle();
+    };
+    press(f->grdBody, u"WS006"_s);
+    EXPECT_EQ(picks, QStringList());
+    EXPECT_EQ(shown(), QStringList());
+    EXPECT_FALSE(f->grdBody->editing());
+    EXPECT_EQ(b.state(), plat::db::DataSetState::Browse);
+    EXPECT_EQ(b.fieldByName(u"WS006"_s).asString(), u"04595257"_s);
+    EXPECT_EQ(f->MyState, TfrmSingle::msEdit);
+
+    // The same grid open to entry picks.
+    f->grdBody->setReadOnly(false);
+    press(f->grdBody, u"WS006"_s);
+    EXPECT_EQ(picks, (QStringList { u"WS006"_s, u"WS006"_s }));
+    f->grdBody->commitEditor();
+    f->hide();
 }
