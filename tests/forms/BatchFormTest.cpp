@@ -151,6 +151,54 @@ TEST_F(BatchForm, TheWindowKeepsPaintingThroughALongStatement)
     EXPECT_FALSE(form->isVisible());
 }
 
+// A row that writes much commits while its window keeps painting: copying the
+// grown write-ahead log into the database after the commit (a while for a large
+// one, within one step of SQLite) runs beside the window's thread, and the rows
+// are there once the commit has returned.
+TEST_F(BatchForm, TheWindowKeepsPaintingThroughTheCheckpointOfALargeCommit)
+{
+    rawSql("CREATE TABLE BIGLOG (ID INTEGER, DATA BLOB); CREATE TABLE BIGSRC (ID INTEGER, DATA BLOB); "
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<250) "
+           "INSERT INTO BIGSRC SELECT i, randomblob(2000) FROM n");
+    auto form = job();
+    form->sp01->setRange(u"A"_s, u"B"_s);
+    form->show();
+    bool committing = false;
+    QElapsedTimer clock;
+    qint64 lastTick = -1, longestGap = 0, commitMs = 0;
+    QTimer ticks;
+    ticks.setInterval(50);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (committing && lastTick >= 0)
+            longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    form->test().onRow = [&](const QString &id) {
+        if (id == u"A") {
+            // Some 130 MB in one transaction: its commit leaves a log of as much to copy.
+            form->test().JustDoSQL(&form->test().qryTemp,
+                u"INSERT INTO BIGLOG SELECT A.ID, A.DATA FROM BIGSRC A, BIGSRC B"_s, QVariantList {}, 0,
+                true);
+            committing = true;
+            lastTick = clock.elapsed();
+            commitMs = clock.elapsed();
+            return;
+        }
+        commitMs = clock.elapsed() - commitMs;
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        committing = false;
+    };
+    clock.start();
+    ticks.start();
+    ASSERT_TRUE(form->DoExecuteBatch(true, false)) << form->resultText().toStdString();
+    ticks.stop();
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM BIGLOG"_s), QStringList { u"62500"_s });
+    EXPECT_GE(commitMs, 300) << "the commit is too short to tell";
+    EXPECT_LE(longestGap, 250) << "the commit took " << commitMs << " ms";
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s }));
+}
+
 TEST_F(BatchForm, DispatcherCallRunsTheSameOnScreenAndHeadless)
 {
     plat::ScopedFixedClock clock(QDateTime(QDate(2024, 1, 15), QTime(3, 0)));
