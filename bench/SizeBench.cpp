@@ -328,7 +328,7 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
         form->FormCreate();
         FormOptions::apply(form, JobOptions::parse(options));
         form->show();
-        QTimer ticks;
+        QTimer ticks(form); // a timer of the form's window
         qint64 last = 0;
         longestGap = 0;
         QObject::connect(&ticks, &QTimer::timeout, [&] {

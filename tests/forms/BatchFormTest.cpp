@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWidget>
 
 using namespace qntest;
 
@@ -79,7 +80,8 @@ TEST_F(BatchForm, StopButtonEndsTheRunBeforeTheNextRow)
 // A job run from its form keeps the window alive through a long statement: a
 // 50 ms timer of the window ticks, the line added before the statement is
 // painted, and meanwhile the window starts no second run, no code reaches the
-// database the statement runs on, and closing the form waits for the run.
+// database the statement runs on (another window's timer waits for its end),
+// and closing the form waits for the run.
 TEST_F(BatchForm, TheWindowKeepsPaintingThroughALongStatement)
 {
     rawSql("CREATE TABLE BIGSRC (ID INTEGER); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
@@ -91,7 +93,7 @@ TEST_F(BatchForm, TheWindowKeepsPaintingThroughALongStatement)
     int painted = 0;
     QElapsedTimer clock;
     qint64 lastTick = -1, longestGap = 0, statementMs = 0;
-    QTimer ticks;
+    QTimer ticks(form.get()); // a timer of the form's window
     ticks.setInterval(50);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
@@ -119,6 +121,24 @@ TEST_F(BatchForm, TheWindowKeepsPaintingThroughALongStatement)
         }
     } paints;
     paints.onPaint = [&] { painted += inStatement ? 1 : 0; };
+    // Another window's timer that reads the database: held back while the statement
+    // runs (no busy refusal said), it ticks again once the statement has ended.
+    QWidget other;
+    other.show();
+    QTimer otherTicks(&other);
+    otherTicks.setInterval(20);
+    int otherInStatement = 0, otherTicked = 0;
+    bool otherRefused = false;
+    QObject::connect(&otherTicks, &QTimer::timeout, [&] {
+        otherInStatement += inStatement ? 1 : 0;
+        ++otherTicked;
+        try {
+            dm->ADOConnection1.select(u"SELECT COUNT(*) FROM JOBSRC"_s);
+        } catch (const plat::db::DbError &) {
+            otherRefused = true;
+        }
+    });
+    otherTicks.start();
     form->meResult->viewport()->installEventFilter(&paints);
     form->test().onRow = [&](const QString &) {
         form->test().addResult(u"before the long statement"_s);
@@ -143,12 +163,20 @@ TEST_F(BatchForm, TheWindowKeepsPaintingThroughALongStatement)
     EXPECT_GT(painted, 0);
     EXPECT_FALSE(secondRun);
     EXPECT_TRUE(refused);
+    EXPECT_EQ(otherInStatement, 0);
+    EXPECT_FALSE(otherRefused);
     EXPECT_FALSE(closedMeanwhile);
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
     // The close asked for meanwhile comes once the run has ended.
     EXPECT_TRUE(form->isVisible());
     QCoreApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
+    const int ticked = otherTicked;
+    QElapsedTimer wait;
+    wait.start();
+    while (otherTicked == ticked && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GT(otherTicked, ticked);
 }
 
 // A row that writes much commits while its window keeps painting: copying the
@@ -166,7 +194,7 @@ TEST_F(BatchForm, TheWindowKeepsPaintingThroughTheCheckpointOfALargeCommit)
     bool committing = false;
     QElapsedTimer clock;
     qint64 lastTick = -1, longestGap = 0, commitMs = 0;
-    QTimer ticks;
+    QTimer ticks(form.get()); // a timer of the form's window
     ticks.setInterval(50);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
