@@ -9,6 +9,9 @@
 #include "platform/db/Connection.h"
 #include "support/StatementPlans.h"
 #include "tax/TAXPB02Job.h"
+#include "tax/TAXPB111Job.h"
+#include "tax/TAXPB114Job.h"
+#include "tax/TAXPB115Job.h"
 #include "tax/TAXPB117Job.h"
 
 #include <algorithm>
@@ -67,6 +70,7 @@ protected:
         }
         EXPECT_GE(perDocument, 4);
         dm->ADOConnection1.execute(u"DELETE FROM TAXMC WHERE MC019='1'"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMD"_s);
         return found;
     }
 };
@@ -97,6 +101,23 @@ TEST_F(VoucherJobStepsTest, PerDocumentStatementsReadNoWholeMonth)
         EXPECT_EQ(costly<TAXPB117Job>(kJanuary + u"||chk08=Y"_s), QStringList());
         EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { QString::number(kOtherVouchers) });
     }
+}
+
+// The cashier bills' and the sales returns' voucher jobs, the same way.
+TEST_F(VoucherJobStepsTest, CashierAndReturnJobsReadNoWholeMonthPerDocument)
+{
+    dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007) VALUES "
+                               u"('C01','202401','202402','7',1,'AB00000000','AB99999999')"_s);
+    for (int n = 1; n <= 4; ++n) {
+        slip(QString::number(n), u"AB0000000"_s + QString::number(n), { { u"TG259"_s, u"Y"_s } });
+        cashierBill(u"00"_s + QString::number(n), u"AB1000000"_s + QString::number(n));
+        exchangeBill(u"01"_s + QString::number(n), { { u"POSNO_O"_s, u"00"_s + QString::number(n) } });
+        salesReturn(QString::number(n), u"AB0000000"_s + QString::number(n));
+    }
+    otherVouchers(1, kOtherVouchers);
+    EXPECT_EQ(costly<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s), QStringList());
+    EXPECT_EQ(costly<TAXPB111Job>(u"sp01=2024/01/01,2024/01/31"_s), QStringList());
+    EXPECT_EQ(costly<TAXPB115Job>(u"sp01=2024/01/01,2024/01/31"_s), QStringList());
 }
 
 // A month of more documents than the job holds at once: the documents are read
