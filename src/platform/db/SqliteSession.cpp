@@ -140,6 +140,9 @@ constexpr int kPumpInstructions = 4000;
 // Pages in a database's write-ahead log after a commit that start a checkpoint
 // (SQLite's automatic checkpoint).
 constexpr int kCheckpointFrames = 1000;
+// Pages not yet copied beyond which a checkpoint takes long enough (some tens of
+// milliseconds) to run beside the window's thread.
+constexpr int kLongCheckpointFrames = 8000;
 
 // One prepared statement, kept for reuse.
 struct CachedStatement {
@@ -205,14 +208,23 @@ public:
         if (m_dueCheckpoints.empty())
             return;
         const std::vector<std::string> due = std::exchange(m_dueCheckpoints, {});
+        std::vector<int> copied(due.size(), -1);
         sqlite3 *db = m_db;
-        auto done = std::async(std::launch::async, [db, &due] {
-            for (const std::string &schema : due)
-                sqlite3_wal_checkpoint_v2(db, schema.c_str(), SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        auto done = std::async(std::launch::async, [db, &due, &copied] {
+            for (size_t i = 0; i < due.size(); ++i) {
+                int logged = 0;
+                if (sqlite3_wal_checkpoint_v2(
+                        db, due[i].c_str(), SQLITE_CHECKPOINT_PASSIVE, &logged, &copied[i])
+                    != SQLITE_OK)
+                    copied[i] = -1;
+            }
         });
         while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
             runPumpIfDue();
         done.get(); // what the pump threw ends the next statement
+        for (size_t i = 0; i < due.size(); ++i)
+            if (copied[i] >= 0)
+                m_wal[due[i]].copied = copied[i];
     }
 
     // The planner's statistics of the tables this connection's queries used,
@@ -643,15 +655,31 @@ private:
         if (frames < kCheckpointFrames)
             return SQLITE_OK;
         auto *self = static_cast<Physical *>(physical);
-        if (pumpState().pump) {
-            if (std::find(self->m_dueCheckpoints.begin(), self->m_dueCheckpoints.end(), schema)
-                == self->m_dueCheckpoints.end())
-                self->m_dueCheckpoints.emplace_back(schema);
+        WalState &wal = self->m_wal[schema];
+        if (wal.copied > frames) // the log started again from its beginning
+            wal = {};
+        if (!pumpState().pump || frames - wal.copied < kLongCheckpointFrames) {
+            int logged = 0, copied = 0;
+            if (sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied)
+                == SQLITE_OK)
+                wal.copied = copied;
+            wal.tried = frames;
             return SQLITE_OK;
         }
-        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // A read still running keeps the rest from being copied: tried again some pages later.
+        if (frames < wal.tried + kCheckpointFrames)
+            return SQLITE_OK;
+        wal.tried = frames;
+        if (std::find(self->m_dueCheckpoints.begin(), self->m_dueCheckpoints.end(), schema)
+            == self->m_dueCheckpoints.end())
+            self->m_dueCheckpoints.emplace_back(schema);
         return SQLITE_OK;
     }
+    struct WalState {
+        int copied = 0; // the log's pages its last checkpoint had copied
+        int tried = 0; // the log's pages at the last checkpoint
+    };
+    std::map<std::string, WalState> m_wal; // by database
     QSet<QString> m_attached;
     int m_durableUsers = 0;
     QString synchronous() const
