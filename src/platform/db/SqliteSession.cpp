@@ -667,13 +667,21 @@ private:
             return SQLITE_OK;
         }
         // A read still running keeps the rest from being copied: tried again some pages later.
-        if (frames < wal.tried + kCheckpointFrames)
+        if (frames < wal.tried + kCheckpointFrames && readsRunning(db))
             return SQLITE_OK;
         wal.tried = frames;
         if (std::find(self->m_dueCheckpoints.begin(), self->m_dueCheckpoints.end(), schema)
             == self->m_dueCheckpoints.end())
             self->m_dueCheckpoints.emplace_back(schema);
         return SQLITE_OK;
+    }
+    // A query of the connection has rows still to read.
+    static bool readsRunning(sqlite3 *db)
+    {
+        for (sqlite3_stmt *stmt = sqlite3_next_stmt(db, nullptr); stmt; stmt = sqlite3_next_stmt(db, stmt))
+            if (sqlite3_stmt_busy(stmt) && sqlite3_column_count(stmt) > 0)
+                return true;
+        return false;
     }
     struct WalState {
         int copied = 0; // the log's pages its last checkpoint had copied
