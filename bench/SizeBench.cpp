@@ -9,7 +9,12 @@
 //   QN_BENCH_STEPS=1 build/bench/bench_size M   (also the statements that took most of SQLite's steps)
 //
 // Prints per size and job the seconds, the peak resident memory, the lines of
-// the run's result that report errors, and the ratios of time and memory to S.
+// the run's result that report errors, the ratios of time and memory to S, and
+// the ratio of time to the floor: the job's own main statements (the reading
+// statements it ran once, as it ran them, its parameters bound) stepped again in
+// raw SQLite, every column of every row read. The 查詢 of the daily forms
+// (COPPI80, TAXPI03, COPPI01: the master query without a condition) are measured
+// the same way.
 #include "core/Global.h"
 #include "core/JobOptions.h"
 #include "core/SqlBuilders.h"
@@ -17,16 +22,19 @@
 #include "forms/FormOptions.h"
 #include "forms/FormRegistry.h"
 #include "forms/frmBatch.h"
+#include "forms/frmSingle.h"
 #include "jobs/BatchJob.h"
 #include "jobs/JobRegistry.h"
 #include "platform/MessageService.h"
 #include "platform/SettingsStore.h"
+#include "platform/db/tsql/Translator.h"
 #include "setup/EmbeddedSetup.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,15 +43,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
+#include <unordered_map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kPassword = u"Bench-Pass1"_s;
-const QStringList kJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB03"_s, u"TAXPB06"_s, u"TAXPB88"_s };
+const QStringList kJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB03"_s, u"TAXPB06"_s, u"TAXPB88"_s, u"COPPI80"_s,
+    u"TAXPI03"_s, u"COPPI01"_s };
+// The forms whose 查詢 is measured (the others are jobs).
+const QStringList kQueries { u"COPPI80"_s, u"TAXPI03"_s, u"COPPI01"_s };
 
 void exec(sqlite3 *db, const QString &sql)
 {
@@ -137,9 +151,45 @@ QHash<QString, StepTotal> &stepTotals()
     return totals;
 }
 
+// The reading statements of the measured run, as SQLite ran them (bound), by
+// statement: those run once are the run's main statements, its floor.
+struct RunStatement {
+    QByteArray sql, expanded;
+    int runs = 0;
+};
+std::unordered_map<sqlite3_stmt *, std::vector<RunStatement>> &runStatements()
+{
+    static std::unordered_map<sqlite3_stmt *, std::vector<RunStatement>> statements;
+    return statements;
+}
+bool &recording()
+{
+    static bool on = false;
+    return on;
+}
+
+void recordStatement(sqlite3_stmt *stmt)
+{
+    if (!recording() || !sqlite3_stmt_readonly(stmt) || sqlite3_column_count(stmt) == 0)
+        return;
+    const char *sql = sqlite3_sql(stmt);
+    std::vector<RunStatement> &texts = runStatements()[stmt];
+    for (RunStatement &known : texts)
+        if (std::strcmp(known.sql.constData(), sql) == 0) {
+            ++known.runs;
+            return;
+        }
+    char *expanded = sqlite3_expanded_sql(stmt);
+    texts.push_back({ QByteArray(sql), QByteArray(expanded ? expanded : sql), 1 });
+    sqlite3_free(expanded);
+}
+
 int countRunSteps(unsigned, void *, void *statement, void *nanoseconds)
 {
     auto *stmt = static_cast<sqlite3_stmt *>(statement);
+    recordStatement(stmt);
+    if (!qEnvironmentVariableIsSet("QN_BENCH_STEPS"))
+        return 0;
     const qint64 steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
     StepTotal &total = stepTotals()[QString::fromUtf8(sqlite3_sql(stmt))];
     ++total.runs;
@@ -168,6 +218,43 @@ void reportSteps()
             qPrintable(list[i].first.simplified().left(200)));
 }
 
+// The floor: the run's main statements stepped again on a raw connection to the
+// same databases, every column of every row read; its seconds.
+double floorSeconds(const QString &xFolder)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(":memory:", &db);
+    for (const QFileInfo &file : QDir(xFolder).entryInfoList({ u"*.db"_s }, QDir::Files))
+        exec(db,
+            u"ATTACH DATABASE '"_s + file.absoluteFilePath() + u"' AS \""_s
+                + file.completeBaseName().toUpper() + u'"');
+    plat::db::tsql::registerFunctions(db, xFolder);
+    QElapsedTimer clock;
+    clock.start();
+    volatile double read = 0; // what is read, kept so the reads stay
+    double sum = 0;
+    for (const auto &[stmt, texts] : runStatements())
+        for (const RunStatement &text : texts) {
+            if (text.runs != 1)
+                continue;
+            sqlite3_stmt *raw = nullptr;
+            if (sqlite3_prepare_v2(db, text.expanded.constData(), -1, &raw, nullptr) != SQLITE_OK)
+                qFatal("floor: %s: %s", sqlite3_errmsg(db), text.expanded.left(200).constData());
+            const int columns = sqlite3_column_count(raw);
+            while (sqlite3_step(raw) == SQLITE_ROW)
+                for (int c = 0; c < columns; ++c)
+                    if (sqlite3_column_type(raw, c) == SQLITE_TEXT)
+                        sum += sqlite3_column_bytes(raw, c);
+                    else
+                        sum += sqlite3_column_double(raw, c);
+            sqlite3_finalize(raw);
+        }
+    const double seconds = clock.elapsed() / 1000.0;
+    read = sum;
+    sqlite3_close(db);
+    return seconds;
+}
+
 long peakKB()
 {
     rusage r {};
@@ -180,8 +267,7 @@ long peakKB()
 int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bool xForm)
 {
     const bool steps = qEnvironmentVariableIsSet("QN_BENCH_STEPS");
-    if (steps)
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceRunSteps));
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceRunSteps));
     plat::settings::setFile(xInstall + u"/bench-registry.ini"_s);
     plat::ScopedHeadlessMessages messages;
     VADGlb glb(xInstall + u"/BIN/vazedadazoV2"_s);
@@ -220,7 +306,20 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
     QElapsedTimer clock;
     HeadlessRun run;
     qint64 longestGap = -1;
-    if (xForm) {
+    if (kQueries.contains(xJob)) {
+        // The form's 查詢: its master query without a condition.
+        dmMIS = &dm;
+        auto *form = qobject_cast<TfrmSingle *>(FormRegistry::construct(u"Tfrm"_s + xJob, nullptr));
+        if (!form)
+            qFatal("no form of %s", qPrintable(xJob));
+        form->FormCreate();
+        form->show();
+        recording() = true;
+        clock.start();
+        form->DoDirectQuery(QString());
+        run.ran = form->Tag != -1;
+        recording() = false;
+    } else if (xForm) {
         // From its form, on screen: the longest wait of a 50 ms timer of the window.
         dmMIS = &dm;
         auto *form = qobject_cast<TfrmBatch *>(FormRegistry::construct(u"Tfrm"_s + xJob, nullptr));
@@ -229,7 +328,7 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
         form->FormCreate();
         FormOptions::apply(form, JobOptions::parse(options));
         form->show();
-        QTimer ticks;
+        QTimer ticks(form); // a timer of the form's window
         qint64 last = 0;
         longestGap = 0;
         QObject::connect(&ticks, &QTimer::timeout, [&] {
@@ -237,19 +336,25 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
             last = clock.elapsed();
         });
         ticks.start(50);
+        recording() = true;
         clock.start();
         run.ran = form->DoExecuteBatch(true, false) || form->Job()->FErrors == 0;
+        recording() = false;
         longestGap = std::max(longestGap, clock.elapsed() - last);
         run.result = form->Job()->resultText();
     } else {
+        recording() = true;
         clock.start();
         run = RunJobHeadless(xJob, &dm, options, false);
+        recording() = false;
     }
     const double seconds = clock.elapsed() / 1000.0;
+    const long peak = peakKB();
+    const double floor = floorSeconds(QFileInfo(findFile(xInstall, u"DEMO.db"_s)).absolutePath());
     int errors = 0;
     for (const QString &line : run.result.split(u'\n'))
         errors += line.contains(u"XXX"_s) ? 1 : 0;
-    std::printf("%.2f %ld %d %d %lld\n", seconds, peakKB(), errors, run.ran ? 1 : 0, longestGap);
+    std::printf("%.2f %ld %d %d %lld %.4f\n", seconds, peak, errors, run.ran ? 1 : 0, longestGap, floor);
     if (qEnvironmentVariableIsSet("QN_BENCH_VERBOSE"))
         std::fprintf(stderr, "%s\n", qPrintable(run.result));
     if (steps) {
@@ -263,6 +368,7 @@ struct Figure {
     double seconds = 0;
     double peakMB = 0;
     int errors = 0;
+    double floorSeconds = 0;
 };
 
 // Runs one job in a child process; false when it did not run.
@@ -274,12 +380,13 @@ bool runChild(const QString &xSelf, const QString &xRoot, const QString &xJob, b
     const QString out = xRoot + u"/out-"_s + xJob + (xForm ? u"-form"_s : QString());
     QDir().mkpath(out);
     QStringList arguments { u"run"_s, xRoot + u"/install"_s, xJob, out };
-    if (xForm)
-        arguments << u"form"_s;
+    if (xForm || kQueries.contains(xJob))
+        arguments << u"form"_s; // a form's query needs a window too
     child.start(xSelf, arguments);
     child.waitForFinished(-1);
     const QStringList answer = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
-    xFigure = { answer.value(0).toDouble(), answer.value(1).toDouble() / 1024, answer.value(2).toInt() };
+    xFigure = { answer.value(0).toDouble(), answer.value(1).toDouble() / 1024, answer.value(2).toInt(),
+        answer.value(5).toDouble() };
     xGap = answer.value(4).toLongLong();
     return answer.size() >= 5 && answer.value(3) == u"1"_s && child.exitCode() == 0;
 }
@@ -313,8 +420,8 @@ int main(int argc, char **argv)
         sizes = { u"S"_s, u"M"_s };
     QHash<QString, Figure> atS;
     bool failed = false;
-    std::printf("%-6s %-9s %9s %9s %8s %8s %7s %9s\n", "size", "job", "seconds", "peak MB", "x S time",
-        "x S mem", "errors", "gap ms");
+    std::printf("%-6s %-9s %9s %9s %8s %8s %9s %8s %7s %9s\n", "size", "job", "seconds", "peak MB",
+        "x S time", "x S mem", "floor s", "x floor", "errors", "gap ms");
     for (const QString &size : sizes) {
         const int scale = size == u"L" ? 100 : size == u"M" ? 10 : 1;
         const int divisor = size == u"smoke" ? 10 : 1;
@@ -335,7 +442,8 @@ int main(int argc, char **argv)
             Figure f, fromForm;
             qint64 gap = -1;
             if (!runChild(app.applicationFilePath(), root.path(), job, false, f, gap)
-                || (forms && !runChild(app.applicationFilePath(), root.path(), job, true, fromForm, gap))) {
+                || (forms && !kQueries.contains(job)
+                    && !runChild(app.applicationFilePath(), root.path(), job, true, fromForm, gap))) {
                 std::printf("%-6s %-9s did not run\n", qPrintable(size), qPrintable(job));
                 failed = true;
                 continue;
@@ -343,11 +451,12 @@ int main(int argc, char **argv)
             if (size == u"S" || size == u"smoke")
                 atS.insert(job, f);
             const Figure s = atS.value(job);
-            std::printf("%-6s %-9s %9.2f %9.1f %8s %8s %7d %9s\n", qPrintable(size), qPrintable(job),
-                f.seconds, f.peakMB,
+            std::printf("%-6s %-9s %9.2f %9.1f %8s %8s %9.3f %8s %7d %9s\n", qPrintable(size),
+                qPrintable(job), f.seconds, f.peakMB,
                 s.seconds > 0 ? qPrintable(QString::number(f.seconds / s.seconds, 'f', 1)) : "-",
-                s.peakMB > 0 ? qPrintable(QString::number(f.peakMB / s.peakMB, 'f', 2)) : "-", f.errors,
-                gap >= 0 ? qPrintable(QString::number(gap)) : "-");
+                s.peakMB > 0 ? qPrintable(QString::number(f.peakMB / s.peakMB, 'f', 2)) : "-", f.floorSeconds,
+                f.floorSeconds > 0 ? qPrintable(QString::number(f.seconds / f.floorSeconds, 'f', 1)) : "-",
+                f.errors, gap >= 0 && !kQueries.contains(job) ? qPrintable(QString::number(gap)) : "-");
             std::fflush(stdout);
         }
     }

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -300,13 +301,42 @@ bool TfrmBatch::DoExecuteBatch(bool xClearResult, bool)
     return job.Execute(xClearResult);
 }
 
-// Within a statement of the run: what the window needs to paint and the timers,
-// not the user's input (it waits for the run's next row, or its end).
+namespace {
+
+// Holds back the timers of every object outside the running form while a
+// statement runs: their work (another window's refresh, a pick window's search)
+// may reach the database the statement runs on. A timer held back fires again
+// after its interval, once the statement has ended.
+class OtherTimersWait : public QObject {
+public:
+    explicit OtherTimersWait(const QObject *xForm) : m_form(xForm) { }
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::Timer)
+            return false;
+        for (const QObject *o = receiver; o; o = o->parent())
+            if (o == m_form)
+                return false;
+        return true;
+    }
+
+private:
+    const QObject *m_form;
+};
+
+} // namespace
+
+// Within a statement of the run: what the window needs to paint and its own
+// timers, not the user's input (it waits for the run's next row, or its end)
+// nor other objects' timers.
 void TfrmBatch::pumpWindow()
 {
-    if (isVisible())
-        QCoreApplication::processEvents(
-            QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    if (!isVisible())
+        return;
+    OtherTimersWait wait(this);
+    QCoreApplication::instance()->installEventFilter(&wait);
+    const auto removed = qScopeGuard([&wait] { QCoreApplication::instance()->removeEventFilter(&wait); });
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 void TfrmBatch::keepWindowAlive()

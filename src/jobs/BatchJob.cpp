@@ -15,6 +15,7 @@
 #include "platform/TrimText.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +24,8 @@ namespace {
 
 // Rows a run writes before the planner's statistics are brought up to date after it.
 constexpr qint64 kStatisticsRows = 1000;
+// Rows of a main query read forward held at a time.
+constexpr int kMainChunkRows = 256;
 
 int &foregroundRuns()
 {
@@ -376,6 +379,10 @@ void BatchJob::runFree()
 
 void BatchJob::runPerRow()
 {
+    if (!FMainCountSQL.isEmpty()) {
+        runPerRowForward();
+        return;
+    }
     ExpandQueryMacros(qryMain, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
     qryMain.open();
     qryMain.first();
@@ -385,26 +392,74 @@ void BatchJob::runPerRow()
         return;
     }
     StatusStart(0, PRID, qryMain.recordCount(), 0);
-    for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
-        if (OnIdle)
-            OnIdle();
-        if (m_stopRequested && AllowStop) {
-            addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
+    for (qryMain.first(); !qryMain.eof(); qryMain.next())
+        if (!runOneRow())
             break;
-        }
-        try {
-            if (BeforeOneBatch()) {
-                OnOneBatch();
-                AfterOneBatch();
-            }
-        } catch (const std::exception &e) {
-            addResultError(u"BeforeOneBatch or AfterOneBatch Error!!"_s + plat::errorText(e));
-        }
-        StatusProcess();
-    }
     if (OnProgress)
         OnProgress(-1, -1);
     OnBatchExit();
+}
+
+void BatchJob::runPerRowForward()
+{
+    ExpandQueryMacros(qryMain, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
+    // Thrown from the reader to leave the rows not read yet unread.
+    struct RowsEnded { };
+    bool entered = false, none = false;
+    try {
+        qryMain.openInChunks(kMainChunkRows, [&] {
+            if (!entered) {
+                entered = true;
+                int count = qryMain.recordCount();
+                if (count >= kMainChunkRows) {
+                    TADOQuery counter;
+                    counter.connection = &BatchConnect;
+                    counter.setSQL(FMainCountSQL);
+                    ExpandQueryMacros(counter, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
+                    counter.open();
+                    count = std::max(count, counter.field(0)->asInteger());
+                }
+                OnBatchEnter();
+                none = qryMain.isEmpty();
+                if (none) {
+                    addResult(MsgStr(u"B"_s, u"100017"_s, u"無符合之資料!!"_s));
+                    throw RowsEnded();
+                }
+                StatusStart(0, PRID, count, 0);
+                qryMain.first();
+            }
+            for (; !qryMain.eof(); qryMain.next())
+                if (!runOneRow())
+                    throw RowsEnded();
+        });
+    } catch (const RowsEnded &) {
+    }
+    if (none || !entered)
+        return;
+    if (OnProgress)
+        OnProgress(-1, -1);
+    OnBatchExit();
+}
+
+bool BatchJob::runOneRow()
+{
+    if (OnIdle)
+        OnIdle();
+    if (m_stopRequested && AllowStop) {
+        addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
+        return false;
+    }
+    m_endRows = false;
+    try {
+        if (BeforeOneBatch()) {
+            OnOneBatch();
+            AfterOneBatch();
+        }
+    } catch (const std::exception &e) {
+        addResultError(u"BeforeOneBatch or AfterOneBatch Error!!"_s + plat::errorText(e));
+    }
+    StatusProcess();
+    return !m_endRows;
 }
 
 void BatchJob::OnOneBatch()

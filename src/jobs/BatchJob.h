@@ -225,6 +225,13 @@ protected:
     QString FConditionFault;
     // Marks the current row's work as affecting data (a commit is counted then).
     bool FIsAffected = false;
+    // Set by a job whose main query may hold a whole period: its rows are then read
+    // forward, a chunk at a time (the job reads only qryMain's current row and ends
+    // the rows early with EndRows()), and this statement, the count of the same rows,
+    // gives the progress bar its end when they fill more than a chunk.
+    QString FMainCountSQL;
+    // The rows of the main query end after the current one.
+    void EndRows() { m_endRows = true; }
     bool StopRequested() const { return m_stopRequested; }
 
 private:
@@ -233,9 +240,13 @@ private:
     int m_errorLines = 0;
     bool m_running = false;
     bool m_stopRequested = false;
+    bool m_endRows = false;
     int m_progress = 0, m_progressMax = 0;
     QString conditionValue(const JobCondition &xCondition) const;
     void runPerRow();
+    void runPerRowForward();
+    // One row of the main query; false when the rows end here.
+    bool runOneRow();
     void runFree();
     void finishRun();
     void copyToCallWork();

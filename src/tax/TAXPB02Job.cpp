@@ -194,9 +194,10 @@ void TAXPB02Job::MakeMainSQL()
     AddWhere(where, u"sp02"_s, u"MC002"_s);
     PrepareSQL(&qryOther, u" SELECT * FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s + where);
     PrepareSQL(&qryDelete, u" DELETE TAXMC  WHERE "_s + OwnVouchers() + where);
-    PrepareSQL(&qryMain,
-        mainPart(0) + u"UNION ALL "_s + mainPart(1) + u"UNION ALL"_s + mainPart(2)
-            + u" ORDER BY TA015,TA003,TA001,TA002 "_s);
+    const QString documents = mainPart(0) + u"UNION ALL "_s + mainPart(1) + u"UNION ALL"_s + mainPart(2);
+    PrepareSQL(&qryMain, documents + u" ORDER BY TA015,TA003,TA001,TA002 "_s);
+    // The documents are read forward: a whole period's are never held.
+    FMainCountSQL = u"SELECT COUNT(*) AS FCOUNT FROM ("_s + documents + u") AS DOCUMENTS"_s;
     PrepareSQL(
         &MaxMC006, u" SELECT MAX(MC006) AS FMC006 FROM $$TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s);
     PrepareSQL(&qryTemp,
@@ -253,7 +254,8 @@ void TAXPB02Job::OtherBatch()
                     continue;
                 Kept kept;
                 for (int column = 24; column <= 31; ++column)
-                    kept.values.insert(mcName(column), qryOther.fieldByName(mcName(column)).value());
+                    kept.texts[size_t(column - 24)] = qryOther.fieldByName(mcName(column)).value().toString();
+                kept.MC025 = qryOther.fieldByName(u"MC025"_s).value().toDouble();
                 FSnapshot.insert(key, kept);
             }
         },
@@ -384,7 +386,7 @@ bool TAXPB02Job::BeforeOneBatch()
         readLines(u"BeforeOneBatch: RunSQL-SelectACRTB,SelectEPSTA,SelectCOPTH ERROR!!"_s);
     }
     if (!FBatchDone) {
-        qryMain.last();
+        EndRows();
         return false;
     }
     const bool isReturn = qryMain.fieldByName(u"TA017"_s).asFloat() < 0;
@@ -446,9 +448,9 @@ bool TAXPB02Job::BeforeOneBatch()
     try {
         found = locateSnapshot(FTA001, FTA002, kept);
         if (found) {
-            goods = kept.values.value(u"MC024"_s).toString();
-            proofMethod = kept.values.value(u"MC027"_s).toString();
-            proofNumber = kept.values.value(u"MC030"_s).toString();
+            goods = kept.text(u"MC024"_s);
+            proofMethod = kept.text(u"MC027"_s);
+            proofNumber = kept.text(u"MC030"_s);
         }
         if (proofMethod.isEmpty())
             proofMethod = Fchk06 == u"Y" && taxKind == u"2" ? u"2"_s : u"1"_s;
@@ -489,13 +491,13 @@ bool TAXPB02Job::BeforeOneBatch()
     setValue(u"MC022"_s, field(u"TA004"_s));
     setValue(u"MC023"_s, field(u"CMA002"_s));
     setValue(u"MC024"_s, goods);
-    setValue(u"MC025"_s, found ? kept.values.value(u"MC025"_s).toDouble() : 0.0);
-    const QString exportMethod = found ? kept.values.value(u"MC026"_s).toString() : QString();
+    setValue(u"MC025"_s, found ? kept.MC025 : 0.0);
+    const QString exportMethod = found ? kept.text(u"MC026"_s) : QString();
     setValue(u"MC026"_s, exportMethod.isEmpty() ? Fed04 : exportMethod);
     const QString customs = plat::trim(field(u"TA014"_s));
     setValue(u"MC027"_s, customs == u"1" || customs == u"2" ? customs : proofMethod);
     for (const QString &name : { u"MC028"_s, u"MC029"_s, u"MC031"_s })
-        setValue(name, found ? kept.values.value(name).toString() : QString());
+        setValue(name, found ? kept.text(name) : QString());
     setValue(u"MC030"_s, proofNumber);
     FillExtra();
     CountDocument();
@@ -602,12 +604,11 @@ void TAXPB02Job::dailyReports()
                 setValue(u"MC019"_s, u"1"_s);
                 setValue(u"MC020"_s, FTA001);
                 setValue(u"MC021"_s, FTA002);
-                const auto keptText = [&](const QString &name) {
-                    return found ? kept.values.value(name).toString() : QString();
-                };
+                const auto keptText
+                    = [&](const QString &name) { return found ? kept.text(name) : QString(); };
                 for (const QString &name : { u"MC024"_s, u"MC028"_s, u"MC029"_s, u"MC030"_s, u"MC031"_s })
                     setValue(name, keptText(name));
-                setValue(u"MC025"_s, found ? kept.values.value(u"MC025"_s).toDouble() : 0.0);
+                setValue(u"MC025"_s, found ? kept.MC025 : 0.0);
                 setValue(u"MC026"_s, keptText(u"MC026"_s).isEmpty() ? Fed04 : keptText(u"MC026"_s));
                 setValue(u"MC027"_s, keptText(u"MC027"_s).isEmpty() ? u"1"_s : keptText(u"MC027"_s));
                 plat::db::Transaction transaction(BatchConnect);

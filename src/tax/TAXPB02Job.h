@@ -17,6 +17,8 @@
 #pragma once
 #include "jobs/BatchJob.h"
 
+#include <array>
+
 #include <QHash>
 
 class QN_CORE_EXPORT TAXPB02Job : public BatchJob {
@@ -71,8 +73,12 @@ protected:
     QVariant value(const QString &xName) const;
 
 private:
+    // What a document's earlier voucher kept: MC024..MC031 as texts (a snapshot of a
+    // whole month holds one for each document), MC025 also as its amount.
     struct Kept {
-        QVariantHash values; // MC024..MC031
+        std::array<QString, 8> texts;
+        double MC025 = 0;
+        QString text(const QString &xName) const { return texts.at(size_t(xName.mid(2).toInt() - 24)); }
     };
     QHash<QString, Kept> FSnapshot; // by MC020 + tab + MC021, the first row
     QStringList FColumns; // the columns of qryInsert in order

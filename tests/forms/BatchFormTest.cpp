@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWidget>
 
 using namespace qntest;
 
@@ -79,7 +80,8 @@ TEST_F(BatchForm, StopButtonEndsTheRunBeforeTheNextRow)
 // A job run from its form keeps the window alive through a long statement: a
 // 50 ms timer of the window ticks, the line added before the statement is
 // painted, and meanwhile the window starts no second run, no code reaches the
-// database the statement runs on, and closing the form waits for the run.
+// database the statement runs on (another window's timer waits for its end),
+// and closing the form waits for the run.
 TEST_F(BatchForm, TheWindowKeepsPaintingThroughALongStatement)
 {
     rawSql("CREATE TABLE BIGSRC (ID INTEGER); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
@@ -91,7 +93,7 @@ TEST_F(BatchForm, TheWindowKeepsPaintingThroughALongStatement)
     int painted = 0;
     QElapsedTimer clock;
     qint64 lastTick = -1, longestGap = 0, statementMs = 0;
-    QTimer ticks;
+    QTimer ticks(form.get()); // a timer of the form's window
     ticks.setInterval(50);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
@@ -119,6 +121,24 @@ TEST_F(BatchForm, TheWindowKeepsPaintingThroughALongStatement)
         }
     } paints;
     paints.onPaint = [&] { painted += inStatement ? 1 : 0; };
+    // Another window's timer that reads the database: held back while the statement
+    // runs (no busy refusal said), it ticks again once the statement has ended.
+    QWidget other;
+    other.show();
+    QTimer otherTicks(&other);
+    otherTicks.setInterval(20);
+    int otherInStatement = 0, otherTicked = 0;
+    bool otherRefused = false;
+    QObject::connect(&otherTicks, &QTimer::timeout, [&] {
+        otherInStatement += inStatement ? 1 : 0;
+        ++otherTicked;
+        try {
+            dm->ADOConnection1.select(u"SELECT COUNT(*) FROM JOBSRC"_s);
+        } catch (const plat::db::DbError &) {
+            otherRefused = true;
+        }
+    });
+    otherTicks.start();
     form->meResult->viewport()->installEventFilter(&paints);
     form->test().onRow = [&](const QString &) {
         form->test().addResult(u"before the long statement"_s);
@@ -143,12 +163,68 @@ TEST_F(BatchForm, TheWindowKeepsPaintingThroughALongStatement)
     EXPECT_GT(painted, 0);
     EXPECT_FALSE(secondRun);
     EXPECT_TRUE(refused);
+    EXPECT_EQ(otherInStatement, 0);
+    EXPECT_FALSE(otherRefused);
     EXPECT_FALSE(closedMeanwhile);
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
     // The close asked for meanwhile comes once the run has ended.
     EXPECT_TRUE(form->isVisible());
     QCoreApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
+    const int ticked = otherTicked;
+    QElapsedTimer wait;
+    wait.start();
+    while (otherTicked == ticked && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GT(otherTicked, ticked);
+}
+
+// A row that writes much commits while its window keeps painting: copying the
+// grown write-ahead log into the database after the commit (a while for a large
+// one, within one step of SQLite) runs beside the window's thread, and the rows
+// are there once the commit has returned.
+TEST_F(BatchForm, TheWindowKeepsPaintingThroughTheCheckpointOfALargeCommit)
+{
+    rawSql("CREATE TABLE BIGLOG (ID INTEGER, DATA BLOB); CREATE TABLE BIGSRC (ID INTEGER, DATA BLOB); "
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<250) "
+           "INSERT INTO BIGSRC SELECT i, randomblob(2000) FROM n");
+    auto form = job();
+    form->sp01->setRange(u"A"_s, u"B"_s);
+    form->show();
+    bool committing = false;
+    QElapsedTimer clock;
+    qint64 lastTick = -1, longestGap = 0, commitMs = 0;
+    QTimer ticks(form.get()); // a timer of the form's window
+    ticks.setInterval(50);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (committing && lastTick >= 0)
+            longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    form->test().onRow = [&](const QString &id) {
+        if (id == u"A") {
+            // Some 130 MB in one transaction: its commit leaves a log of as much to copy.
+            form->test().JustDoSQL(&form->test().qryTemp,
+                u"INSERT INTO BIGLOG SELECT A.ID, A.DATA FROM BIGSRC A, BIGSRC B"_s, QVariantList {}, 0,
+                true);
+            committing = true;
+            lastTick = clock.elapsed();
+            commitMs = clock.elapsed();
+            return;
+        }
+        commitMs = clock.elapsed() - commitMs;
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        committing = false;
+    };
+    clock.start();
+    ticks.start();
+    ASSERT_TRUE(form->DoExecuteBatch(true, false)) << form->resultText().toStdString();
+    ticks.stop();
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM BIGLOG"_s), QStringList { u"62500"_s });
+    EXPECT_GE(commitMs, 300) << "the commit is too short to tell";
+    EXPECT_LE(longestGap, 250) << "the commit took " << commitMs << " ms";
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s }));
 }
 
 TEST_F(BatchForm, DispatcherCallRunsTheSameOnScreenAndHeadless)

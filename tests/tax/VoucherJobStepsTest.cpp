@@ -2,12 +2,20 @@
 // index that fits it, whatever the statistics of the embedded database: with
 // thousands of other vouchers in the same company and month, no run of such a
 // statement reads them (its work would grow with the month, a job's with its
-// square). Measured in SQLite's steps, not in time.
+// square). Measured in SQLite's steps, not in time. And a month of many documents
+// is read forward, never held whole.
 #include "VoucherJobsFixture.h"
 
+#include "platform/db/Connection.h"
 #include "support/StatementPlans.h"
 #include "tax/TAXPB02Job.h"
+#include "tax/TAXPB111Job.h"
+#include "tax/TAXPB114Job.h"
+#include "tax/TAXPB115Job.h"
 #include "tax/TAXPB117Job.h"
+
+#include <algorithm>
+#include <memory>
 
 using namespace qntest;
 
@@ -62,6 +70,7 @@ protected:
         }
         EXPECT_GE(perDocument, 4);
         dm->ADOConnection1.execute(u"DELETE FROM TAXMC WHERE MC019='1'"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMD"_s);
         return found;
     }
 };
@@ -91,5 +100,66 @@ TEST_F(VoucherJobStepsTest, PerDocumentStatementsReadNoWholeMonth)
         EXPECT_EQ(costly<TAXPB02Job>(kJanuary + u"||chk08=Y"_s), QStringList());
         EXPECT_EQ(costly<TAXPB117Job>(kJanuary + u"||chk08=Y"_s), QStringList());
         EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { QString::number(kOtherVouchers) });
+    }
+}
+
+// The cashier bills' and the sales returns' voucher jobs, the same way.
+TEST_F(VoucherJobStepsTest, CashierAndReturnJobsReadNoWholeMonthPerDocument)
+{
+    dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB003,MB004,MB005,MB006,MB007) VALUES "
+                               u"('C01','202401','202402','7',1,'AB00000000','AB99999999')"_s);
+    for (int n = 1; n <= 4; ++n) {
+        slip(QString::number(n), u"AB0000000"_s + QString::number(n), { { u"TG259"_s, u"Y"_s } });
+        cashierBill(u"00"_s + QString::number(n), u"AB1000000"_s + QString::number(n));
+        exchangeBill(u"01"_s + QString::number(n), { { u"POSNO_O"_s, u"00"_s + QString::number(n) } });
+        salesReturn(QString::number(n), u"AB0000000"_s + QString::number(n));
+    }
+    otherVouchers(1, kOtherVouchers);
+    EXPECT_EQ(costly<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s), QStringList());
+    EXPECT_EQ(costly<TAXPB111Job>(u"sp01=2024/01/01,2024/01/31"_s), QStringList());
+    EXPECT_EQ(costly<TAXPB115Job>(u"sp01=2024/01/01,2024/01/31"_s), QStringList());
+}
+
+// A month of more documents than the job holds at once: the documents are read
+// forward, a chunk at a time, each one once and in order, and the progress bar
+// still runs to their count.
+TEST_F(VoucherJobStepsTest, TheMonthsDocumentsAreReadForward)
+{
+    constexpr int kDocuments = 600; // more than two chunks, not a whole number of them
+    plat::db::Transaction inserts(dm->ADOConnection1);
+    for (int n = 1; n <= kDocuments; ++n)
+        slip(QString::number(n), u"AB1"_s + QString::number(n).rightJustified(7, u'0'));
+    inserts.commit();
+    const auto check = [&](auto job) {
+        ASSERT_TRUE(job->Prepare());
+        job->Options = JobOptions::parse(kJanuary);
+        int held = 0, rowsRun = 0, progressEnd = -1;
+        QString last;
+        bool inOrder = true;
+        job->OnIdle = [&] {
+            held = std::max(held, job->qryMain.recordCount());
+            ++rowsRun;
+            const QString number = job->qryMain.fieldByName(u"TA015"_s).asString();
+            inOrder = inOrder && number > last;
+            last = number;
+        };
+        job->OnProgress = [&](int, int max) { progressEnd = max >= 0 ? max : progressEnd; };
+        job->Execute();
+        EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+        EXPECT_LE(held, 256);
+        EXPECT_EQ(rowsRun, kDocuments);
+        EXPECT_TRUE(inOrder);
+        EXPECT_EQ(progressEnd, kDocuments);
+        EXPECT_EQ(rows(u"SELECT COUNT(*), COUNT(DISTINCT MC010) FROM TAXMC WHERE MC019='1'"_s),
+            QStringList { u"600|600"_s });
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMC WHERE MC019='1'"_s);
+    };
+    {
+        SCOPED_TRACE("TAXPB02");
+        check(std::make_unique<TAXPB02Job>(dm.get()));
+    }
+    {
+        SCOPED_TRACE("TAXPB117");
+        check(std::make_unique<TAXPB117Job>(dm.get()));
     }
 }

@@ -26,11 +26,14 @@
 #include <exception>
 
 #include <functional>
+#include <future>
 #include <list>
 #include <map>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +137,13 @@ void rethrowPumpFailure()
 // VM instructions between the progress handler's calls: some tens of microseconds.
 constexpr int kPumpInstructions = 4000;
 
+// Pages in a database's write-ahead log after a commit that start a checkpoint
+// (SQLite's automatic checkpoint).
+constexpr int kCheckpointFrames = 1000;
+// Pages not yet copied beyond which a checkpoint takes long enough (some tens of
+// milliseconds) to run beside the window's thread.
+constexpr int kLongCheckpointFrames = 8000;
+
 // One prepared statement, kept for reuse.
 struct CachedStatement {
     sqlite3_stmt *stmt = nullptr;
@@ -169,6 +179,7 @@ public:
         sqlite3_busy_timeout(m_db, busyTimeoutMs);
         m_busyTimeoutMs = busyTimeoutMs;
         sqlite3_progress_handler(m_db, kPumpInstructions, pumpWhileStepping, nullptr);
+        sqlite3_wal_hook(m_db, walCommitted, this);
         tsql::registerFunctions(m_db, folder);
     }
 
@@ -187,6 +198,34 @@ public:
 
     sqlite3 *db() const { return m_db; }
     const QString &folder() const { return m_folder; }
+
+    // The checkpoints a commit left for later (see walCommitted), run now beside
+    // the window's thread while the pump keeps the window painted: copying a large
+    // log into its database (one a long read kept from being copied as it grew)
+    // takes a while, which SQLite spends within the commit without a progress call.
+    void runDueCheckpoints()
+    {
+        if (m_dueCheckpoints.empty())
+            return;
+        const std::vector<std::string> due = std::exchange(m_dueCheckpoints, {});
+        std::vector<int> copied(due.size(), -1);
+        sqlite3 *db = m_db;
+        auto done = std::async(std::launch::async, [db, &due, &copied] {
+            for (size_t i = 0; i < due.size(); ++i) {
+                int logged = 0;
+                if (sqlite3_wal_checkpoint_v2(
+                        db, due[i].c_str(), SQLITE_CHECKPOINT_PASSIVE, &logged, &copied[i])
+                    != SQLITE_OK)
+                    copied[i] = -1;
+            }
+        });
+        while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            runPumpIfDue();
+        done.get(); // what the pump threw ends the next statement
+        for (size_t i = 0; i < due.size(); ++i)
+            if (copied[i] >= 0)
+                m_wal[due[i]].copied = copied[i];
+    }
 
     // The planner's statistics of the tables this connection's queries used,
     // gathered again where they are missing or the table has grown much since
@@ -272,6 +311,7 @@ public:
         sqlite3_reset(stmt);
         if (rc != SQLITE_DONE)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), QString(), sqlite3_extended_errcode(m_db));
+        runDueCheckpoints();
     }
 
     // The database holds no transaction (after BEGIN, only an error that made
@@ -605,6 +645,49 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_folder;
     int m_busyTimeoutMs = 0;
+    std::vector<std::string> m_dueCheckpoints; // the databases whose log waits for a checkpoint
+
+    // After each commit to a database in write-ahead mode: its log is copied into it
+    // when it has grown past SQLite's mark for that, as SQLite itself would, unless a
+    // job runs from its window (a pump is set): then after the commit, in runDueCheckpoints.
+    static int walCommitted(void *physical, sqlite3 *db, const char *schema, int frames)
+    {
+        if (frames < kCheckpointFrames)
+            return SQLITE_OK;
+        auto *self = static_cast<Physical *>(physical);
+        WalState &wal = self->m_wal[schema];
+        if (wal.copied > frames) // the log started again from its beginning
+            wal = {};
+        if (!pumpState().pump || frames - wal.copied < kLongCheckpointFrames) {
+            int logged = 0, copied = 0;
+            if (sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied)
+                == SQLITE_OK)
+                wal.copied = copied;
+            wal.tried = frames;
+            return SQLITE_OK;
+        }
+        // A read still running keeps the rest from being copied: tried again some pages later.
+        if (frames < wal.tried + kCheckpointFrames && readsRunning(db))
+            return SQLITE_OK;
+        wal.tried = frames;
+        if (std::find(self->m_dueCheckpoints.begin(), self->m_dueCheckpoints.end(), schema)
+            == self->m_dueCheckpoints.end())
+            self->m_dueCheckpoints.emplace_back(schema);
+        return SQLITE_OK;
+    }
+    // A query of the connection has rows still to read.
+    static bool readsRunning(sqlite3 *db)
+    {
+        for (sqlite3_stmt *stmt = sqlite3_next_stmt(db, nullptr); stmt; stmt = sqlite3_next_stmt(db, stmt))
+            if (sqlite3_stmt_busy(stmt) && sqlite3_column_count(stmt) > 0)
+                return true;
+        return false;
+    }
+    struct WalState {
+        int copied = 0; // the log's pages its last checkpoint had copied
+        int tried = 0; // the log's pages at the last checkpoint
+    };
+    std::map<std::string, WalState> m_wal; // by database
     QSet<QString> m_attached;
     int m_durableUsers = 0;
     QString synchronous() const
@@ -1577,6 +1660,7 @@ private:
         }
         if (rc != SQLITE_DONE)
             throw p.error();
+        p.runDueCheckpoints();
         if (chunks) {
             handChunk();
             count = out->rows.size(); // the lists the reader gave back, kept for the next run
