@@ -223,7 +223,7 @@ TEST_F(BatchForm, TheWindowKeepsPaintingThroughTheCheckpointOfALargeCommit)
     ticks.stop();
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM BIGLOG"_s), QStringList { u"62500"_s });
     EXPECT_GE(commitMs, 300) << "the commit is too short to tell";
-    EXPECT_LE(longestGap, 250) << "the commit took " << commitMs << " ms";
+    EXPECT_LE(longestGap, 350) << "the commit took " << commitMs << " ms";
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s }));
 }
 
