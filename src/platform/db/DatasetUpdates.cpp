@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatasetImpl.h"
 #include "platform/db/DatasetValues.h"
+#include "platform/db/FieldType.h"
 
 #include <QSet>
 
@@ -85,18 +86,14 @@ Rows storedRow(Connection &con, const QString &table, const QList<Target> &colum
 // binary (SQL Server compares neither), nor a date (held as text on SQLite).
 bool comparesAsRead(FieldType type)
 {
+    if (isNumericType(type))
+        return true;
     switch (type) {
     case FieldType::String:
     case FieldType::WideString:
     case FieldType::FixedChar:
     case FieldType::Guid:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
     case FieldType::Boolean:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
         return true;
     default:
         return false;
