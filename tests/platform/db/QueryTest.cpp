@@ -443,3 +443,20 @@ TEST(QueryInChunks, EachChunkInTurnHoldsAtMostItsRowsInOrder)
         EXPECT_EQ(c.select(u"SELECT COUNT(*) FROM SEEN"_s).rows.value(0).value(0).toInt(), k.rows);
     }
 }
+
+// A column whose first chunk holds whole numbers keeps the fractions of a later chunk.
+TEST(QueryInChunks, ALaterChunksFractionsAreKept)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    Query q(&c);
+    q.setSQL(
+        u"SELECT 1 AS A, 10 AS B UNION ALL SELECT 2, 20 UNION ALL SELECT 3, 30.25 "
+        u"UNION ALL SELECT 4, ISNULL(NULL, 40.5) UNION ALL SELECT 5, CASE WHEN 1=1 THEN 0.125 ELSE 0 END"_s);
+    QStringList read;
+    q.openInChunks(2, [&] {
+        for (; !q.eof(); q.next())
+            read << q.fieldByName(u"B"_s).asString();
+    });
+    EXPECT_EQ(read, (QStringList { u"10"_s, u"20"_s, u"30.25"_s, u"40.5"_s, u"0.125"_s }));
+}
