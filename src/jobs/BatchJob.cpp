@@ -347,6 +347,10 @@ bool BatchJob::Execute(bool xClearResult)
         return false;
     }
     bool ok = true;
+    // A run reads most of its period's rows once: a small page cache keeps its
+    // memory the same whatever the period holds.
+    setReadingOnce(true);
+    const auto cache = qScopeGuard([this] { setReadingOnce(false); });
     const qint64 written = BatchConnect.rowsWritten();
     // A run that wrote many rows leaves the planner's statistics up to date for the next.
     const auto statistics = qScopeGuard([this, written] {
@@ -368,6 +372,15 @@ bool BatchJob::Execute(bool xClearResult)
         OnProgress(-1, -1);
     finishRun();
     return ok;
+}
+
+void BatchJob::setReadingOnce(bool xOn)
+{
+    try {
+        BatchConnect.setReadingOnce(xOn);
+    } catch (const std::exception &) {
+        // Only the cache's size: the run goes on with the one it has.
+    }
 }
 
 void BatchJob::runFree()

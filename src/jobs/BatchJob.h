@@ -248,6 +248,7 @@ private:
     // One row of the main query; false when the rows end here.
     bool runOneRow();
     void runFree();
+    void setReadingOnce(bool xOn);
     void finishRun();
     void copyToCallWork();
     // False after refusing a file or folder condition that cannot be one.

@@ -5,6 +5,7 @@
 #include "platform/db/SqliteSession.h"
 
 #include <QElapsedTimer>
+#include <malloc.h>
 #include <sqlite3.h>
 
 using namespace qntest;
@@ -366,4 +367,33 @@ TEST_F(BatchJobTest, LogRowsOfABusySystemDatabaseAreKeptAndALostOneIsAnError)
         EXPECT_EQ(reported, !c.releasedBeforeTheEnd) << j.resultText().toStdString();
         EXPECT_EQ(j.FErrors, c.releasedBeforeTheEnd ? 3 : 4);
     }
+}
+
+// A run reads most of its period's rows once: the pages it reads are not kept
+// beyond a small cache, so its memory stays the same whatever the period holds;
+// after the run the forms' lookups keep their large cache again.
+TEST_F(BatchJobTest, ARunKeepsNoMoreOfTheRowsItReadsThanASmallCache)
+{
+    // Some 36 MB of rows, more than either cache holds.
+    rawSql("CREATE TABLE BIGROWS (ID INTEGER PRIMARY KEY, DATA TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+           "ALL SELECT i+1 FROM n WHERE i<12000) INSERT INTO BIGROWS SELECT i, hex(randomblob(1500)) FROM n");
+    const auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd) / (1024 * 1024);
+    };
+    const QString scan = u"SELECT SUM(LEN(DATA)) AS N FROM BIGROWS"_s;
+    dm->ADOConnection1.execute(u"SELECT COUNT(*) FROM JOBSRC"_s);
+    auto j = job(u"sp01=A,A"_s);
+    qint64 before = heap(), inRun = 0;
+    j->onRow = [&](const QString &) {
+        ASSERT_TRUE(j->JustDoSQL(&j->qryTemp, scan, QVariantList {}, 0, true));
+        EXPECT_EQ(j->qryTemp.fieldByName(u"N"_s).asInteger(), 12000 * 3000);
+        inRun = heap() - before;
+        j->qryTemp.close();
+    };
+    ASSERT_TRUE(j->Execute()) << j->resultText().toStdString();
+    EXPECT_LT(inRun, 12) << "MB kept by the run's reading";
+    before = heap();
+    dm->ADOConnection1.select(scan);
+    EXPECT_GT(heap() - before, 20) << "MB kept by the forms' reading after the run";
 }

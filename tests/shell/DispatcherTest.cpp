@@ -480,10 +480,13 @@ TEST_F(DispatcherOnAFullDisk, AWriteThatDoesNotFitFailsItsRowAndTheNextRowRuns)
     const auto reset = qScopeGuard([] { DJOBBIGJob::afterWrite = nullptr; });
     tick(*form);
     tick(*form);
-    EXPECT_EQ(queueRows(), (QStringList { u"0900|DJOBBIG|9|1|0"_s, u"0910|DJOBOK|9|0|1"_s }));
+    // The write fails within its statement (a run keeps few pages in memory, so
+    // they go to the disk before the commit): its error and the rollback's line.
+    EXPECT_EQ(queueRows(), (QStringList { u"0900|DJOBBIG|9|2|0"_s, u"0910|DJOBOK|9|0|1"_s }));
     const QStringList reason = column(u"SELECT KA011 FROM ##SYSKA WHERE KA004='DJOBBIG'"_s);
     ASSERT_EQ(reason.size(), 1);
     EXPECT_TRUE(reason[0].contains(u"XXX"_s)) << reason[0].left(300).toStdString();
+    EXPECT_TRUE(reason[0].contains(u"full"_s, Qt::CaseInsensitive)) << reason[0].left(600).toStdString();
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBBIG"_s), QStringList { u"0"_s });
     EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList { u"X1"_s });
 }

@@ -5,16 +5,23 @@
 #include "support/DemoInstallation.h"
 #include "support/QueryRows.h"
 
+#include "controls/FileLinesView.h"
 #include "core/JobOptions.h"
+#include "forms/FormOptions.h"
+#include "forms/FormRegistry.h"
 #include "platform/Clock.h"
+#include "platform/Codepage.h"
+#include "platform/Paths.h"
 #include "tax/TAXPB02Job.h"
 #include "tax/TAXPB117Job.h"
 #include "taxreturn/TAXPB118Job.h"
 #include "vouchermedia/TAXPB03Job.h"
+#include "vouchermedia/forms/TAXPB03.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 using namespace qntest;
@@ -144,4 +151,35 @@ TEST_F(DemoFilingTest, SlipsWithCentsBesideTheClosingBillAreFiledAsCharged)
         EXPECT_EQ(closing.value(d.invoice), d.total) << d.invoice.toStdString();
         EXPECT_EQ(closingLines.value(d.invoice), d.total) << d.invoice.toStdString();
     }
+}
+
+// The voucher media form's page "匯出的資料" shows the lines of the file its run
+// placed, as the code page reads them; an empty file shows none.
+TEST_F(DemoFilingTest, TheVoucherMediaFormShowsTheLinesOfTheFileItPlaced)
+{
+    run<TAXPB117Job>(u"sp02="_s + slash + u',' + slash);
+    std::unique_ptr<TfrmTAXPB03> f(
+        qobject_cast<TfrmTAXPB03 *>(FormRegistry::construct(u"TfrmTAXPB03"_s, nullptr)));
+    ASSERT_TRUE(f);
+    f->FormCreate();
+    FormOptions::apply(f.get(), JobOptions::parse(u"ed13=DEMO||sp02="_s + typedFirst + u',' + slash));
+    ASSERT_TRUE(f->DoExecuteBatch(true, false)) << f->Job()->resultText().toStdString();
+    const auto *job = static_cast<TAXPB03Job *>(f->Job());
+    QFile file(plat::paths::toLocal(job->Filename));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << job->Filename.toStdString();
+    QStringList lines;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            lines << plat::codepage::fromAnsi(line.chopped(line.endsWith('\r') ? 1 : 0));
+    ASSERT_GE(lines.size(), 2);
+    QStringList shown;
+    for (int row = 0; row < f->FTextFile->lineCount(); ++row)
+        shown << f->FTextFile->line(row);
+    EXPECT_EQ(shown, lines);
+
+    // A period without vouchers places an empty file.
+    FormOptions::apply(f.get(), JobOptions::parse(u"ed13=DEMO||sp02=100/01,100/01"_s));
+    f->DoExecuteBatch(true, false);
+    EXPECT_EQ(QFileInfo(plat::paths::toLocal(job->Filename)).size(), 0);
+    EXPECT_EQ(f->FTextFile->lineCount(), 0);
 }

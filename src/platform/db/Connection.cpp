@@ -151,6 +151,12 @@ void Connection::setDurableCommits(bool on)
     session().setDurableCommits(on);
 }
 
+void Connection::setReadingOnce(bool on)
+{
+    if (isOpen())
+        session().setReadingOnce(on);
+}
+
 void Connection::beginTrans()
 {
     session().beginTransaction();

@@ -66,6 +66,9 @@ public:
     // While on, a commit is on the disk before it returns: for work followed by an
     // outside effect (a file placed for another program after the mark's commit).
     void setDurableCommits(bool on);
+    // While on, the work reads most rows once (a period job): memory kept for
+    // rows read again is kept small.
+    void setReadingOnce(bool on);
 
     // Rows the statements run through this connection have written so far
     // (inserted, updated or deleted), rolled back or not: whether a step wrote.

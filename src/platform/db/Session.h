@@ -67,6 +67,9 @@ public:
     virtual void rollbackTransaction() = 0;
     // Commits synced to the disk before they return (for work an outside effect follows).
     virtual void setDurableCommits(bool on) { (void)on; }
+    // While on, the work reads most rows once (a period's documents): the
+    // embedded database keeps a small page cache for it; nothing elsewhere.
+    virtual void setReadingOnce(bool on) { (void)on; }
     // A number that changes whenever another connection has committed to the
     // current database since it was last asked; -1 where the server tells none.
     virtual qint64 dataVersion() { return -1; }

@@ -255,9 +255,7 @@ public:
         exec(u"ATTACH DATABASE "_s + quoteLiteral(file) + u" AS "_s + quoteIdentifier(database));
         exec(u"PRAGMA "_s + quoteIdentifier(database) + u".journal_mode=WAL"_s);
         exec(u"PRAGMA "_s + quoteIdentifier(database) + synchronous());
-        // SQLite's default of 2 MB of pages would read a master of some ten thousand
-        // rows from the file on every lookup; 32 MB keeps it in memory.
-        exec(u"PRAGMA "_s + quoteIdentifier(database) + u".cache_size=-32768"_s);
+        exec(u"PRAGMA "_s + quoteIdentifier(database) + cacheSize());
         m_attached.insert(key);
     }
 
@@ -694,6 +692,15 @@ private:
     {
         return m_durableUsers > 0 ? u".synchronous=FULL"_s : u".synchronous=NORMAL"_s;
     }
+    int m_readingOnceUsers = 0;
+    // SQLite's default of 2 MB of pages would read a master of some ten thousand
+    // rows from the file on every lookup; 32 MB keeps it in memory. Work reading
+    // most pages once gains nothing from them: 4 MB keeps its memory the same
+    // whatever the period holds.
+    QString cacheSize() const
+    {
+        return m_readingOnceUsers > 0 ? u".cache_size=-4096"_s : u".cache_size=-32768"_s;
+    }
 
 public:
     // While a user wants durable commits, every commit is synced before it returns.
@@ -705,6 +712,16 @@ public:
             return;
         for (const QString &schema : m_attached)
             exec(u"PRAGMA "_s + quoteIdentifier(schema) + synchronous());
+    }
+    // While a user reads most rows once, each database keeps a small page cache.
+    void setReadingOnce(bool on)
+    {
+        const bool before = m_readingOnceUsers > 0;
+        m_readingOnceUsers = std::max(0, m_readingOnceUsers + (on ? 1 : -1));
+        if (before == (m_readingOnceUsers > 0))
+            return;
+        for (const QString &schema : m_attached)
+            exec(u"PRAGMA "_s + quoteIdentifier(schema) + cacheSize());
     }
 
 private:
@@ -1043,6 +1060,7 @@ public:
         }
         try {
             setDurableCommits(false);
+            setReadingOnce(false);
         } catch (const DbError &) {
             // A pragma on a failing file: the setting goes with the connection.
         }
@@ -1209,6 +1227,14 @@ public:
         if (on != m_durable) {
             m_durable = on;
             physical().setDurable(on);
+        }
+    }
+
+    void setReadingOnce(bool on) override
+    {
+        if (on != m_readingOnce) {
+            m_readingOnce = on;
+            physical().setReadingOnce(on);
         }
     }
 
@@ -1681,6 +1707,7 @@ private:
     QString m_current;
     int m_ownSavepoints = 0;
     bool m_durable = false;
+    bool m_readingOnce = false;
 };
 
 } // namespace

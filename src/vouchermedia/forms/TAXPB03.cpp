@@ -2,22 +2,19 @@
 
 #include "controls/ChoiceControls.h"
 #include "controls/EditControls.h"
+#include "controls/FileLinesView.h"
 #include "controls/RangeControls.h"
 #include "core/Global.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "forms/FormOptions.h"
 #include "forms/FormRegistry.h"
-#include "platform/Codepage.h"
-#include "platform/Paths.h"
 #include "platform/TrimText.h"
 #include "vouchermedia/TAXPB03Job.h"
 
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -106,9 +103,8 @@ TfrmTAXPB03::TfrmTAXPB03(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
     conditionLayout()->addLayout(more);
 
     tsText = new QWidget;
-    FTextFile = new QPlainTextEdit(tsText);
+    FTextFile = new FileLinesView(tsText);
     FTextFile->setObjectName(u"FTextFile"_s);
-    FTextFile->setReadOnly(true);
     (new QVBoxLayout(tsText))->addWidget(FTextFile);
     PageControl1->insertTab(1, tsText, u"匯出的資料"_s);
     meSystem->setPlainText(
@@ -144,17 +140,12 @@ bool TfrmTAXPB03::Init()
 bool TfrmTAXPB03::DoExecuteBatch(bool xClearResult, bool xIsJsBatch)
 {
     const bool result = TfrmBatch::DoExecuteBatch(xClearResult, xIsJsBatch);
-    // The lines of the file the run placed (the job writes them as it makes them).
+    // The lines of the file the run placed, read from the file as they are shown.
     const auto *job = static_cast<TAXPB03Job *>(Job());
-    QStringList lines;
-    if (job->FPlaced) {
-        QFile file(plat::paths::toLocal(job->Filename));
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : file.readAll().split('\n'))
-                if (!line.isEmpty())
-                    lines << plat::codepage::fromAnsi(line.endsWith('\r') ? line.chopped(1) : line);
-    }
-    FTextFile->setPlainText(lines.join(u'\n'));
+    if (job->FPlaced)
+        FTextFile->showFile(job->Filename);
+    else
+        FTextFile->clear();
     return result;
 }
 

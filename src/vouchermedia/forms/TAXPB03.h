@@ -5,7 +5,7 @@
 #include "forms/frmBatch.h"
 
 class QLabel;
-class QPlainTextEdit;
+class FileLinesView;
 class QPushButton;
 class TDsRadioGroup;
 class TZTBtnEdit;
@@ -33,7 +33,7 @@ public:
     QLabel *lbl08 = nullptr; // the file's path
     QPushButton *btnMC006 = nullptr; // "修正流水號"
     QWidget *tsText = nullptr;
-    QPlainTextEdit *FTextFile = nullptr; // "匯出的資料"
+    FileLinesView *FTextFile = nullptr; // "匯出的資料": the placed file's lines
 
     bool Init() override;
     bool DoExecuteBatch(bool xClearResult = true, bool xIsJsBatch = false) override;
