@@ -1,5 +1,6 @@
 #include "FormFixture.h"
 
+#include "controls/EditControls.h"
 #include "forms/FormOptions.h"
 #include "platform/Clock.h"
 #include "platform/db/Connection.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -327,4 +329,61 @@ TEST_F(BatchForm, QueueButtonWritesTheOptionXml)
     const QString options = column(u"SELECT KA014 FROM ##SYSKA WHERE KA004='JOBT01'"_s).value(0);
     EXPECT_EQ(
         FormOptions::parse(options, u"BatchOption"_s), (FormOptions::Pairs { { u"sp01"_s, u"A～C"_s } }));
+}
+
+// The field the user runs the job from is checked (its check reads the database)
+// before the run's statements, as the run turns to its result page; the user
+// turning to another window while a statement runs moves the focus but starts
+// no check within the statement, and no busy database is said.
+TEST_F(BatchForm, TurningToAnotherWindowWhileAStatementRunsStartsNoCheckWithinIt)
+{
+    rawSql("CREATE TABLE BIGSRC (ID INTEGER); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+           "WHERE i<3000) INSERT INTO BIGSRC SELECT i FROM n");
+    auto form = job();
+    form->sp01->setRange(u"A"_s, u"A"_s);
+    auto *field = new QLineEdit(form->ts01);
+    bool inStatement = false, refused = false;
+    int checks = 0, checksInStatement = 0;
+    ConnectExit(field, form.get(), [&] {
+        ++checks;
+        checksInStatement += inStatement ? 1 : 0;
+        try {
+            dm->ADOConnection1.select(u"SELECT COUNT(*) FROM JOBSRC"_s);
+        } catch (const plat::db::DbError &) {
+            refused = true;
+        }
+    });
+    form->show();
+    QWidget other;
+    other.show();
+    form->activateWindow();
+    QCoreApplication::processEvents();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(field->hasFocus());
+    field->setText(u"X"_s);
+    field->setModified(true);
+    bool turned = false, turnedMeanwhile = false;
+    QTimer turn(form.get()); // the user's turn, while the statement runs
+    turn.setSingleShot(true);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        other.activateWindow();
+        turned = true;
+    });
+    form->test().onRow = [&](const QString &) {
+        inStatement = true;
+        turn.start(50);
+        form->test().JustDoSQL(&form->test().qryTemp,
+            u"SELECT COUNT(*) AS N FROM BIGSRC A, BIGSRC B WHERE A.ID + B.ID <> 7"_s, QVariantList {}, 0,
+            true);
+        inStatement = false;
+        turnedMeanwhile = turned && QApplication::activeWindow() == &other;
+    };
+    ASSERT_TRUE(form->DoExecuteBatch(true, false)) << form->resultText().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(turnedMeanwhile);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(checksInStatement, 0);
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(refused);
 }
