@@ -184,8 +184,10 @@ void TAXPB104Job::MakeMainSQL()
     PrepareSQL(&DeleteTAXMC,
         u" DELETE TAXMC WHERE MC003='TAXWF' AND MC012='G' AND MC263='Y' AND MC264='N' AND ((MC002=:YM1) OR "
         u"(MC002=:YM2)) AND MC010=:MC010 "_s);
+    // Once per number: the row's head office and kind lead it to the row through the key.
     PrepareSQL(&UpdateTAXWF034,
-        u"UPDATE TAXWF SET WF034=1 WHERE WF002=:WF002 AND WF004=:WF004 AND WF005=:WF005 AND WF010=:WF010 "_s);
+        u"UPDATE TAXWF SET WF034=1 WHERE WF001=:WF001 AND WF002=:WF002 AND WF003=:WF003 AND WF004=:WF004 AND "
+        u"WF005=:WF005 AND WF010=:WF010 "_s);
     PrepareSQL(&qryCMSML, u" SELECT *  FROM CMSML  "_s);
     PrepareStaging();
     PrepareSQL(
@@ -282,8 +284,9 @@ void TAXPB104Job::generateVouchers()
             FInsertTAXMC = v;
             if (DoInsertTAXMC())
                 RunSQL(&UpdateTAXWF034,
-                    QVariantList { s.fieldByName(u"WF002"_s).asString(), FYM2,
-                        s.fieldByName(u"WF005"_s).asString(), s.fieldByName(u"WF010"_s).asString() },
+                    QVariantList { s.fieldByName(u"WF001"_s).asString(), s.fieldByName(u"WF002"_s).asString(),
+                        s.fieldByName(u"WF003"_s).asString(), FYM2, s.fieldByName(u"WF005"_s).asString(),
+                        s.fieldByName(u"WF010"_s).asString() },
                     0, true);
             StatusProcess();
         }

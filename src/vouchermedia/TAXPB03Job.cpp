@@ -262,9 +262,9 @@ void TAXPB03Job::MakeMainSQL()
     PrepareSQL(&qryMaxMF005,
         u" SELECT MAX(MF005) as MF005 FROM $$TAXMF AS TAXMF  WHERE MF001=:MF001 AND MF002=:MF002 AND MF005<'A' "_s);
     PrepareSQL(&qrySum500,
-        u" SELECT 'T' AS SUM500  FROM $$TAXMC TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 AND MC004=:MC004 "
-        u"AND "
-        u"MC012=:MC012 AND MC014=:MC014 AND MC013<=500 GROUP BY MC001,MC002,MC004,MC012,MC014 HAVING COUNT(*)>1 "_s);
+        u" SELECT MC004,MC012,MC014  FROM $$TAXMC TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 AND "
+        u"(MC004='21' OR MC004='22') AND MC013<=500 GROUP BY MC001,MC002,MC004,MC012,MC014 HAVING "
+        u"COUNT(*)>1 "_s);
 }
 
 bool TAXPB03Job::saveFile()
@@ -343,6 +343,21 @@ bool TAXPB03Job::BeforeOneBatch()
     RunSQL(&qryMaxMF005, QVariantList { company, month }, 0, true);
     FMF005 = qryMaxMF005.isEmpty() ? 0 : plat::trim(qryMaxMF005.fieldByName(u"MF005"_s).asString()).toInt();
     qryMaxMF005.close();
+    // Once a month rather than once a voucher: the run leaves these columns alone.
+    FSmallGroups.clear();
+    if (Fchk04 == u"Y"_s) {
+        // Compared as the database compares texts, trailing blanks aside.
+        const auto stored = [this](int xField) {
+            QString text = qrySum500.field(xField)->asString();
+            while (text.endsWith(u' '))
+                text.chop(1);
+            return text;
+        };
+        RunSQL(&qrySum500, QVariantList { company, month }, 0, true);
+        for (qrySum500.first(); !qrySum500.eof(); qrySum500.next())
+            FSmallGroups.insert(stored(0) + u'|' + stored(1) + u'|' + stored(2));
+        qrySum500.close();
+    }
     // The month's vouchers are read once, forward, a chunk at a time.
     PrepareSQL(&qryVouchers,
         u" SELECT * FROM $$TAXMC TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s + kindWhere(false, false)
@@ -367,9 +382,7 @@ void TAXPB03Job::DoOneBatch()
     const bool small = tax - 500 < 1e-8;
     FSUM500 = false;
     if ((MC004 == u"21"_s || MC004 == u"22"_s) && small && Fchk04 == u"Y"_s) {
-        RunSQL(&qrySum500, QVariantList { mc(u"MC001"_s), mc(u"MC002"_s), MC004, MC012, MC014 }, 0, true);
-        FSUM500 = !qrySum500.isEmpty();
-        qrySum500.close();
+        FSUM500 = FSmallGroups.contains(MC004 + u'|' + MC012 + u'|' + MC014);
     }
     const QVariantList key { mc(u"MC001"_s), mc(u"MC002"_s), mc(u"MC006"_s) };
     if (FSUM500 || (MC004 == u"25"_s && small && Fchk11 == u"Y"_s)) {

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,9 @@ public:
     bool FGO = false;
     int FMF005 = 0;
     bool FSUM500 = false;
+    // The groups (format, tax kind, deduction) of the company-month that hold two
+    // small vouchers or more, read once a month: "21|1|1".
+    QSet<QString> FSmallGroups;
     QString Filename;
     // The file as the run writes it, line by line; placed whole at the end.
     std::unique_ptr<plat::FileInParts> FFile;

@@ -131,6 +131,8 @@ void TAXPB123Job::MakeMainSQL()
 void TAXPB123Job::OnBatchEnter()
 {
     BatchJob::OnBatchEnter();
+    FComparison.clear();
+    FCompared = false;
     for (const auto &[program, preset] : Preliminaries()) {
         QString message;
         if (CallProgram) {
@@ -260,6 +262,16 @@ bool TAXPB123Job::workRow(QString &xError)
 
 void TAXPB123Job::comparisonLists()
 {
+    if (FCompared) {
+        for (const ComparisonLine &line : std::as_const(FComparison))
+            line.error ? addResultError(line.text) : addResult(line.text);
+        return;
+    }
+    QList<ComparisonLine> lines;
+    const auto add = [&](bool xError, const QString &xText) {
+        lines.append({ xError, xText });
+        xError ? addResultError(xText) : addResult(xText);
+    };
     const QString months = u" AND WJ002>="_s + QuotedStr(FWF004_1) + u" AND WJ002<="_s + QuotedStr(FWF004);
     JustDoSQL(&qryList,
         u" select WJ001,MA002,WJ002,WJ006,WJ007,WJ003, WJ009,WJ010,WJ012,WJ011, MC011,MC012,MC013  from "
@@ -272,11 +284,12 @@ void TAXPB123Job::comparisonLists()
             + months + u"  ORDER BY WJ001,WJ009 "_s,
         FqryTemp, 0, true);
     if (!qryList.isEmpty()) {
-        addResultError(u" 平台檔與申報檔比對 錯誤:"_s);
+        add(true, u" 平台檔與申報檔比對 錯誤:"_s);
         for (qryList.first(); !qryList.eof(); qryList.next())
-            addResult(u"    "_s + qryList.fieldByName(u"MA002"_s).asString() + u" 格式代號:"_s
-                + qryList.fieldByName(u"WJ003"_s).asString() + u" 發票號碼:"_s
-                + qryList.fieldByName(u"WJ009"_s).asString());
+            add(false,
+                u"    "_s + qryList.fieldByName(u"MA002"_s).asString() + u" 格式代號:"_s
+                    + qryList.fieldByName(u"WJ003"_s).asString() + u" 發票號碼:"_s
+                    + qryList.fieldByName(u"WJ009"_s).asString());
     }
     qryList.close();
     JustDoSQL(&qryList,
@@ -288,13 +301,16 @@ void TAXPB123Job::comparisonLists()
             + QuotedStr(FWF004_1) + u" AND MC002<="_s + QuotedStr(FWF004) + u"  ORDER BY  MC001,MC010 "_s,
         FqryTemp, 0, true);
     if (!qryList.isEmpty()) {
-        addResultError(u" 申報檔比對平台檔 錯誤:"_s);
+        add(true, u" 申報檔比對平台檔 錯誤:"_s);
         for (qryList.first(); !qryList.eof(); qryList.next())
-            addResult(u"    "_s + qryList.fieldByName(u"MA002"_s).asString() + u" 格式代號:"_s
-                + qryList.fieldByName(u"MC004"_s).asString() + u" 發票號碼:"_s
-                + qryList.fieldByName(u"MC010"_s).asString());
+            add(false,
+                u"    "_s + qryList.fieldByName(u"MA002"_s).asString() + u" 格式代號:"_s
+                    + qryList.fieldByName(u"MC004"_s).asString() + u" 發票號碼:"_s
+                    + qryList.fieldByName(u"MC010"_s).asString());
     }
     qryList.close();
+    FComparison = lines;
+    FCompared = true;
 }
 
 void TAXPB123Job::refreshHeader(const QStringList &xKey)

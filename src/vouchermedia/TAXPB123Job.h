@@ -41,7 +41,16 @@ public:
 
 private:
     bool workRow(QString &xError);
+    // The lists of the platform's and the declared invoices that differ, after
+    // each row. They compare whole tables that the rows leave alone, so they are
+    // read once a run and their lines repeated after the later rows.
     void comparisonLists();
+    struct ComparisonLine {
+        bool error = false;
+        QString text;
+    };
+    QList<ComparisonLine> FComparison;
+    bool FCompared = false;
     // Sets the header of the track xKey (WF001, WF003, WF004, WF005) to the sums of its
     // rows, inside the row's transaction.
     void refreshHeader(const QStringList &xKey);

@@ -297,4 +297,17 @@ QList<StatementSteps::Cost> StatementSteps::stop()
     return std::exchange(state.costs, {});
 }
 
+StatementSteps::Repeated StatementSteps::stopRepeated(qint64 xFewRows, int xDocuments)
+{
+    Repeated repeated;
+    for (const Cost &cost : stop()) {
+        if (cost.runs < xDocuments)
+            continue;
+        ++repeated.statements;
+        if (cost.most > xFewRows)
+            repeated.costly << QString::number(cost.most) + u" steps: "_s + cost.sql;
+    }
+    return repeated;
+}
+
 } // namespace qntest

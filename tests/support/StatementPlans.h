@@ -81,6 +81,15 @@ public:
     void start();
     // Every statement run since start(), in the order of its first run.
     QList<Cost> stop();
+
+    // What a job ran per document, of the statements run since start(): those run
+    // xDocuments times or more, and of them the ones whose costliest run took more
+    // than xFewRows steps, each as "<steps> steps: <sql>".
+    struct Repeated {
+        int statements = 0;
+        QStringList costly;
+    };
+    Repeated stopRepeated(qint64 xFewRows, int xDocuments = 3);
 };
 
 } // namespace qntest

@@ -13,7 +13,10 @@
 #include "tax/TAXPB114Job.h"
 #include "tax/TAXPB115Job.h"
 #include "tax/TAXPB117Job.h"
+#include "tax/TAXPB121Job.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 
@@ -118,6 +121,37 @@ TEST_F(VoucherJobStepsTest, CashierAndReturnJobsReadNoWholeMonthPerDocument)
     EXPECT_EQ(costly<TAXPB114Job>(u"rgMonth=2024/01,2024/01"_s), QStringList());
     EXPECT_EQ(costly<TAXPB111Job>(u"sp01=2024/01/01,2024/01/31"_s), QStringList());
     EXPECT_EQ(costly<TAXPB115Job>(u"sp01=2024/01/01,2024/01/31"_s), QStringList());
+}
+
+// The platform's input invoices imported into the month: each is looked up by its
+// number among the month's vouchers and given the next serial.
+TEST_F(VoucherJobStepsTest, ImportedInputInvoicesReadNoWholeMonth)
+{
+    QTemporaryDir folder;
+    const QString file = folder.path() + u"/download.csv"_s;
+    {
+        QString text = u"發票號碼,發票日期,賣方統編,賣方名稱,5,6,7,稅額,銷售額,課稅別,備註,載具類別,載具號碼,"
+                       u"品名,數量,單價,金額,明細備註\r\n"_s;
+        for (int n = 1; n <= 5; ++n)
+            text += u"CD0000000%1,2024/01/15,12345678,好公司,,,,5,100,應稅,,,,螺絲,1,100,100,\r\n"_s.arg(n);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    for (const bool stale : { false, true }) {
+        SCOPED_TRACE(stale ? "stale statistics" : "no statistics");
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMD"_s);
+        rawSql("DROP TABLE IF EXISTS sqlite_stat1");
+        if (stale) {
+            otherVouchers(1, 5);
+            rawSql("ANALYZE"); // when the month held a few vouchers
+            dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+        }
+        otherVouchers(1, kOtherVouchers);
+        EXPECT_EQ(costly<TAXPB121Job>(u"MC001=C01||edFile="_s + file), QStringList());
+        EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC WHERE MC003='平台'"_s), QStringList { u"5"_s });
+    }
 }
 
 // A month of more documents than the job holds at once: the documents are read

@@ -1,6 +1,7 @@
 #include "mig/MigFixture.h"
 
 #include "core/Global.h"
+#include "support/StatementPlans.h"
 #include "upload/TAXPB104Job.h"
 
 using namespace qntest;
@@ -317,6 +318,39 @@ TEST_F(TAXPB104JobTest, WithoutIssueFilesTheIssuesAreStagedAndMarkedAndTheTestPa
     EXPECT_TRUE(files(issueDir).isEmpty());
     // After a run the job is back at the voids.
     EXPECT_EQ(job->MessageType(), u"C0501"_s);
+}
+
+// A range is marked once per number, through its row's key: with thousands of rows of
+// earlier periods of the same branch and track, no statement run per number reads them,
+// with or without statistics gathered while the table was small.
+class TAXPB104StepsTest : public TAXPB104JobTest {
+protected:
+    StatementSteps steps; // made before SetUp opens the databases
+
+    void checkPerNumberSteps(bool xStale)
+    {
+        if (xStale)
+            rawSql("ANALYZE");
+        rawSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) INSERT INTO TAXWF "
+               "(WF001,WF002,WF003,WF004,WF005,WF006,WF010,WF011,WF013,WF014,WF016,WF034) SELECT 'C01',"
+               "'12345675','7',printf('1%05d',i),'AE','0001','00000101','00000103','Y','Y',1,0 FROM n");
+        steps.start();
+        auto job = run(kFebruary + kNoFiles);
+        const StatementSteps::Repeated repeated = steps.stopRepeated(3000, kNumbers.size());
+        EXPECT_GE(repeated.statements, 3) << job->resultText().toStdString();
+        EXPECT_EQ(repeated.costly, QStringList());
+        EXPECT_EQ(perNumber().size(), kNumbers.size());
+    }
+};
+
+TEST_F(TAXPB104StepsTest, PerNumberStatementsReadNoEarlierPeriods)
+{
+    checkPerNumberSteps(false);
+}
+
+TEST_F(TAXPB104StepsTest, PerNumberStatementsReadNoEarlierPeriodsWithStaleStatistics)
+{
+    checkPerNumberSteps(true);
 }
 
 } // namespace

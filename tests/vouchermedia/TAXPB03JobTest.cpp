@@ -219,6 +219,28 @@ TEST_F(TAXPB03JobTest, SummariesOfSmallVouchers)
     EXPECT_EQ(rows(u"SELECT DISTINCT MC016 FROM TAXMC"_s), QStringList { u"Y"_s });
 }
 
+// The groups of small vouchers are each company-month's own: a pair of the unit's does
+// not make the head office's lone 21 of the same group a summary, in either order.
+TEST_F(TAXPB03JobTest, SmallVoucherGroupsAreEachCompanyMonthsOwn)
+{
+    for (const bool pairFirst : { false, true }) {
+        SCOPED_TRACE(pairFirst ? "the pair's company first" : "the lone voucher's company first");
+        for (const QString &table : { u"TAXMC"_s, u"TAXMD"_s, u"TAXMF"_s })
+            dm->ADOConnection1.execute(u"DELETE FROM "_s + table);
+        const QString lone = pairFirst ? u"C2"_s : u"C1"_s, pair = pairFirst ? u"C1"_s : u"C2"_s;
+        voucher(lone, u"202509"_s, u"21"_s, u"AA00000001"_s, 2000, 100, u"1"_s, u"1"_s);
+        voucher(pair, u"202509"_s, u"21"_s, u"AA00000002"_s, 2000, 100, u"1"_s, u"1"_s);
+        voucher(pair, u"202509"_s, u"21"_s, u"AA00000003"_s, 3000, 150, u"1"_s, u"1"_s);
+        auto job = media(u"chk04=Y||cbo12=2"_s);
+        EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+        QStringList staged { lone + u"|21|AA00000001|2000|N"_s, pair + u"|26|AA00000002|5000|Y"_s };
+        if (pairFirst)
+            staged.swapItemsAt(0, 1);
+        EXPECT_EQ(rows(u"SELECT MF001,MF003,MF009,MF010,MF015 FROM TAXMF ORDER BY MF001,MF005"_s), staged)
+            << job->resultText().toStdString();
+    }
+}
+
 // Head office with no unit chosen: every company of the months.
 TEST_F(TAXPB03JobTest, HeadOfficeWithoutUnitsTakesEveryCompany)
 {

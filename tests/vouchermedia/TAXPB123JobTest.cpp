@@ -121,6 +121,25 @@ TEST_F(TAXPB123JobTest, TheHeaderChangesWithItsRows)
         (QStringList { u"AB|90|150|60"_s, u"AC|50|50|0"_s }));
 }
 
+// The lists of the period's invoices that differ between the platform and the
+// declared vouchers follow every row, the same each time.
+TEST_F(TAXPB123JobTest, TheComparisonListsFollowEveryRow)
+{
+    allocation(u"AB"_s, u"0001"_s, 1, u"00000010"_s, u"00000049"_s);
+    allocation(u"AC"_s, u"0001"_s, 1, u"00000010"_s, u"00000049"_s);
+    einvoice(u"AB00000000"_s); // declared only
+    dm->ADOConnection1.execute(u"INSERT INTO TAXWJ (WJ001,WJ002,WJ003,WJ004,WJ005,WJ006,WJ008,WJ009,WJ010,"
+                               u"WJ011,WJ012) VALUES ('60707504','202510','35','351406082','0000001',"
+                               u"'20251010','60707504','AC00000001',100,'1',5)"_s); // on the platform only
+    auto job = settle(u"chkTAXPB117=N||chkTAXPB114=N||chkTAXPB110=N"_s);
+    const QString result = job->resultText();
+    for (const QString &list : { u" 平台檔與申報檔比對 錯誤:\n    一號 格式代號:35 發票號碼:AC00000001\n"_s,
+             u" 申報檔比對平台檔 錯誤:\n    一號 格式代號:35 發票號碼:AB00000000\n"_s })
+        EXPECT_EQ(result.count(list), 2) << result.toStdString();
+    // Each row's four differences and the lists' two headings are errors.
+    EXPECT_EQ(job->FErrors, 12);
+}
+
 // A blank range that is no number: its error lines and no figures.
 TEST_F(TAXPB123JobTest, ABadBlankRangeLeavesTheRow)
 {
