@@ -9,12 +9,15 @@
 #include "core/JobOptions.h"
 #include "forms/FormOptions.h"
 #include "forms/FormRegistry.h"
+#include "forms/frmBatch.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/Paths.h"
 #include "tax/TAXPB02Job.h"
 #include "tax/TAXPB117Job.h"
 #include "taxreturn/TAXPB118Job.h"
+#include "taxreturn/forms/TAXPB06.h"
+#include "taxreturn/forms/TAXPB118.h"
 #include "vouchermedia/TAXPB03Job.h"
 #include "vouchermedia/forms/TAXPB03.h"
 
@@ -23,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QTest>
 
 using namespace qntest;
 
@@ -182,4 +186,62 @@ TEST_F(DemoFilingTest, TheVoucherMediaFormShowsTheLinesOfTheFileItPlaced)
     f->DoExecuteBatch(true, false);
     EXPECT_EQ(QFileInfo(plat::paths::toLocal(job->Filename)).size(), 0);
     EXPECT_EQ(f->FTextFile->lineCount(), 0);
+}
+
+// The declaring company's code typed key by key into the media forms: nothing is
+// said while it is typed (each change looks the company up), the file name follows
+// once it names the company, and a code that names none is said as the field is left.
+TEST_F(DemoFilingTest, TheMediaFormsTakeTheCompanyTypedKeyByKey)
+{
+    struct Case {
+        const char *form;
+        std::function<std::pair<QLineEdit *, QLineEdit *>(TfrmBatch *)> fields; // the code, the file name
+        QString suffix;
+    };
+    const Case cases[] = {
+        { "TfrmTAXPB03",
+            [](TfrmBatch *f) -> std::pair<QLineEdit *, QLineEdit *> {
+                auto *form = static_cast<TfrmTAXPB03 *>(f);
+                return { form->ed13, form->ed06 };
+            },
+            u".TXT"_s },
+        { "TfrmTAXPB06",
+            [](TfrmBatch *f) -> std::pair<QLineEdit *, QLineEdit *> {
+                auto *form = static_cast<TfrmTAXPB06 *>(f);
+                return { form->ed04, form->ed08 };
+            },
+            u".TET"_s },
+        { "TfrmTAXPB118",
+            [](TfrmBatch *f) -> std::pair<QLineEdit *, QLineEdit *> {
+                auto *form = static_cast<TfrmTAXPB118 *>(f);
+                return { form->ed04, form->ed08 };
+            },
+            u".TET"_s },
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<TfrmBatch> f(
+            qobject_cast<TfrmBatch *>(FormRegistry::construct(QString::fromLatin1(c.form), nullptr)));
+        ASSERT_TRUE(f) << c.form;
+        f->FormCreate();
+        f->show();
+        f->activateWindow();
+        const auto [code, file] = c.fields(f.get());
+        code->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(code->hasFocus()) << c.form;
+        code->clear(); // the conditions of an earlier run may come back
+        file->clear();
+        messages->clear();
+        QTest::keyClicks(code, u"DEMO"_s);
+        EXPECT_EQ(texts(), QStringList()) << c.form;
+        EXPECT_TRUE(file->text().endsWith(c.suffix) && file->text().size() > c.suffix.size())
+            << c.form << " " << file->text().toStdString();
+
+        code->selectAll();
+        QTest::keyClicks(code, u"DEMX"_s);
+        EXPECT_EQ(texts(), QStringList()) << c.form;
+        QTest::keyClick(code, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(texts(), QStringList { u"資料輸入錯誤!"_s }) << c.form;
+    }
 }

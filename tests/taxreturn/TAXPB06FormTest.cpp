@@ -49,9 +49,11 @@ TEST_F(TAXPB06FormTest, FormWritesTheSameFilesAsTheJobRunWithoutIt)
     EXPECT_EQ(f->sp06->FList->count(), 0);
     EXPECT_EQ(f->ed04->GetCaption(), u"選擇申報公司"_s);
 
-    // An unknown company leaves the file names.
+    // An unknown company leaves the file names; it is said as the field is left.
     messages->clear();
     f->ed04->setText(u"ZZ"_s);
+    EXPECT_FALSE(texts().contains(u"資料輸入錯誤!"_s));
+    Q_EMIT f->ed04->editingFinished();
     EXPECT_TRUE(texts().contains(u"資料輸入錯誤!"_s));
     EXPECT_EQ(f->ed08->text(), u"12345678.TET"_s);
 }

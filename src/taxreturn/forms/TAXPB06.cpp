@@ -80,7 +80,7 @@ TfrmTAXPB06::TfrmTAXPB06(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
     connect(cbo01, &QComboBox::currentIndexChanged, this, [this] { cbo01Change(); });
     connect(cbo03, &QComboBox::currentIndexChanged, this, [this] { cbo03Exit(); });
     ConnectExit(me02, this, [this] { me02Exit(); });
-    connect(ed04, &QLineEdit::textChanged, this, [this] { ed04Exit(); });
+    connect(ed04, &QLineEdit::textChanged, this, [this] { ed04Exit(true); });
     ConnectExit(ed04, this, [this] { ed04Exit(); });
     // The radio group is no condition control: its choice reaches the job as the option's value.
     connect(rg13, &TZTRadioGroup::itemClicked, this,
@@ -134,7 +134,7 @@ void TfrmTAXPB06::me02Exit()
     ed04Exit();
 }
 
-void TfrmTAXPB06::ed04Exit()
+void TfrmTAXPB06::ed04Exit(bool xTyping)
 {
     setRequiredFields(u"me02,ed04,ed11"_s);
     ed11->setEnabled(true);
@@ -143,13 +143,14 @@ void TfrmTAXPB06::ed04Exit()
     if (company.isEmpty())
         return;
     QVariant found;
-    if (FieldCheck(u"TAXMA"_s, u"V01"_s, QVariantList { company }, found, 1, u"E"_s)) {
+    // While the code is typed an unknown one says nothing: the box comes as the field is left.
+    if (FieldCheck(u"TAXMA"_s, u"V01"_s, QVariantList { company }, found, 1, xTyping ? QString() : u"E"_s)) {
         const QString number = plat::trim(found.toString().left(8));
         if (!number.isEmpty()) {
             ed08->setText(number + u".TET"_s);
             ed14->setText(number + u".T01"_s);
         }
-    } else {
+    } else if (!xTyping) {
         OccurError = true;
     }
     QString period;

@@ -36,7 +36,7 @@ public:
     void cbo01Change();
     void cbo03Exit();
     void me02Exit();
-    void ed04Exit();
+    void ed04Exit(bool xTyping = false); // xTyping: on each change, no box
 
 private:
     void hideDeclarant();

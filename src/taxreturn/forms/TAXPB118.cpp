@@ -66,7 +66,7 @@ TfrmTAXPB118::TfrmTAXPB118(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xD
     meSystem->setPlainText(u"使用的TABLE: TAXMA TAXMC TAXME TAXMG"_s);
 
     connect(cbo03, &QComboBox::currentIndexChanged, this, [this] { cbo03Exit(); });
-    connect(ed04, &QLineEdit::textChanged, this, [this] { ed04Exit(); });
+    connect(ed04, &QLineEdit::textChanged, this, [this] { ed04Exit(true); });
     ConnectExit(ed04, this, [this] { ed04Exit(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     SetJob(std::make_unique<TAXPB118Job>(dm));
@@ -95,13 +95,14 @@ void TfrmTAXPB118::cbo03Exit()
     ReturnConditions { cbo01, me02, cbo03, ed04, sp06 }.ModeChanged();
 }
 
-void TfrmTAXPB118::ed04Exit()
+void TfrmTAXPB118::ed04Exit(bool xTyping)
 {
     const QString company = plat::trim(ed04->text());
     if (company.isEmpty())
         return;
     QVariant found;
-    if (!FieldCheck(u"TAXMA"_s, u"V01"_s, QVariantList { company }, found, 1, u"E"_s))
+    // While the code is typed an unknown one says nothing: the box comes as the field is left.
+    if (!FieldCheck(u"TAXMA"_s, u"V01"_s, QVariantList { company }, found, 1, xTyping ? QString() : u"E"_s))
         return;
     const QString number = plat::trim(found.toString().left(8));
     if (number.isEmpty())

@@ -33,6 +33,6 @@ public:
     bool Init() override;
     bool DoExecuteBatch(bool xClearResult = true, bool xIsJsBatch = false) override;
     void cbo03Exit();
-    void ed04Exit();
+    void ed04Exit(bool xTyping = false); // xTyping: on each change, no box
     void BitBtn1Click() { }
 };

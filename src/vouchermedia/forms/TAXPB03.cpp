@@ -117,7 +117,7 @@ TfrmTAXPB03::TfrmTAXPB03(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
     connect(chkSortMC006, &QCheckBox::toggled, this, [this] { chk07Click(); });
     connect(chk04, &QCheckBox::toggled, this, [this] { chk04Click(); });
     connect(cbo12, &QComboBox::currentIndexChanged, this, [this] { cbo12Click(); });
-    connect(ed13, &QLineEdit::textChanged, this, [this] { ed13Click(); });
+    connect(ed13, &QLineEdit::textChanged, this, [this] { setPath(true); });
     ConnectExit(ed13, this, [this] { ed13Click(); });
     connect(btnMC006, &QPushButton::clicked, this, [this] { btnMC006Click(); });
     connect(btnLoadWhere, &QPushButton::clicked, this, [this] { setPath(); });
@@ -149,13 +149,16 @@ bool TfrmTAXPB03::DoExecuteBatch(bool xClearResult, bool xIsJsBatch)
     return result;
 }
 
-void TfrmTAXPB03::setPath()
+void TfrmTAXPB03::setPath(bool xTyping)
 {
     const QString company = plat::trim(ed13->text());
     if (company.isEmpty())
         return;
     QVariant found;
-    if (!FieldCheck(u"TAXMA"_s, u"V01"_s, QVariantList { company }, found, 1, u"E"_s)) {
+    // While the code is typed an unknown one says nothing: the box comes as the field is left.
+    if (!FieldCheck(u"TAXMA"_s, u"V01"_s, QVariantList { company }, found, 1, xTyping ? QString() : u"E"_s)) {
+        if (xTyping)
+            return;
         OccurError = true;
         ed13->setFocus();
         ed13->selectAll();

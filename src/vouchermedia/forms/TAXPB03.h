@@ -38,7 +38,7 @@ public:
     bool Init() override;
     bool DoExecuteBatch(bool xClearResult = true, bool xIsJsBatch = false) override;
 
-    void setPath();
+    void setPath(bool xTyping = false); // xTyping: on each change, no box
     void btnMC006Click();
     void chk07Click();
     void chk04Click();
