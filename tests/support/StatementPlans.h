@@ -68,6 +68,11 @@ public:
 // its databases; it replaces a StatementRecorder's trace on those connections.
 class StatementSteps {
 public:
+    // Steps of one run of a statement that reads a handful of rows (an INSERT of a
+    // voucher's hundred columns takes some hundreds); reading a month's thousands
+    // of other rows takes tens of thousands.
+    static constexpr qint64 kFewRowsSteps = 3000;
+
     StatementSteps();
     ~StatementSteps();
     StatementSteps(const StatementSteps &) = delete;

@@ -24,10 +24,6 @@ using namespace qntest;
 
 namespace {
 
-// Steps of one run of a statement that reads a handful of rows (an INSERT of a
-// voucher's hundred columns takes some hundreds); reading the month's other
-// vouchers takes tens of thousands.
-constexpr qint64 kFewRowsSteps = 3000;
 constexpr int kOtherVouchers = 3000;
 
 class VoucherJobStepsTest : public VoucherJobsFixture {
@@ -68,7 +64,7 @@ protected:
             if (cost.runs < 3)
                 continue;
             ++perDocument;
-            if (cost.most > kFewRowsSteps)
+            if (cost.most > StatementSteps::kFewRowsSteps)
                 found << QString::number(cost.most) + u" steps: "_s + cost.sql;
         }
         EXPECT_GE(perDocument, 4);

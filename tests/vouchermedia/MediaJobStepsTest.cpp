@@ -15,9 +15,6 @@ using namespace qntest;
 
 namespace {
 
-// A run that reads a handful of rows takes some hundreds of steps; reading the
-// other rows takes tens of thousands.
-constexpr qint64 kMediaFewRowsSteps = 3000;
 constexpr int kMediaOtherRows = 3000;
 
 class MediaJobStepsTest : public VoucherMediaFixture {
@@ -27,10 +24,7 @@ protected:
     void SetUp() override
     {
         VoucherMediaFixture::SetUp();
-        for (const QString &program : { u"TAXPB03"_s, u"TAXPB123"_s })
-            dm->ADOConnection1.execute(
-                u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
-                + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+        grantPrograms({ u"TAXPB03"_s, u"TAXPB123"_s });
     }
     // kMediaOtherRows rows of a statement "INSERT ... SELECT ... FROM n" over i = 1..
     void otherRows(const QString &xInsert)
@@ -126,7 +120,8 @@ TEST_F(MediaJobStepsTest, PerVoucherAndPerRowStatementsReadNoWholeMonth)
             job->Options = JobOptions::parse(c.options);
             steps.start();
             job->Execute();
-            const StatementSteps::Repeated repeated = steps.stopRepeated(kMediaFewRowsSteps, c.documents);
+            const StatementSteps::Repeated repeated
+                = steps.stopRepeated(StatementSteps::kFewRowsSteps, c.documents);
             EXPECT_GE(repeated.statements, 3) << job->resultText().toStdString();
             EXPECT_EQ(repeated.costly, QStringList());
         }

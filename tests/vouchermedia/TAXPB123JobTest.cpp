@@ -13,10 +13,7 @@ protected:
     void SetUp() override
     {
         VoucherMediaFixture::SetUp();
-        for (const QString &program : { u"TAXPB123"_s, u"TAXPB148"_s })
-            dm->ADOConnection1.execute(
-                u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
-                + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+        grantPrograms({ u"TAXPB123"_s, u"TAXPB148"_s });
     }
     // An allocation row of the period 202509-202510 and its track's header.
     void allocation(const QString &xTrack, const QString &xSerial, int xBooklets, const QString &xBlankFrom,

@@ -26,6 +26,15 @@ protected:
                                    u"('C2','二號','22099131','987654321')"_s);
     }
 
+    // The fixture's user may run the programs.
+    void grantPrograms(const QStringList &xPrograms)
+    {
+        for (const QString &program : xPrograms)
+            dm->ADOConnection1.execute(
+                u"INSERT INTO ADMMG (MG001,MG002,MG003,MG004,MG005,MG006,MG007,MG008,MG009,MG010) VALUES ('U1','"_s
+                + program + u"','Y','Y','Y','Y','Y','Y','Y','N')"_s);
+    }
+
     // One voucher of a company and month; the serial follows the company's last one.
     void voucher(const QString &xCompany, const QString &xMonth, const QString &xFormat,
         const QString &xNumber, double xAmount, double xTax, const QString &xKind = u"1"_s,
