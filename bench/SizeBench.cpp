@@ -95,8 +95,8 @@ void copyRows(sqlite3 *db, const QString &xTable, const QString &xWhere, int xCo
             + xWhere + u" LIMIT 1) t"_s);
 }
 
-// The demo company's data multiplied by xFactor in the demo's month.
-void multiply(const QString &xDatabase, int xScale, int xDivisor)
+// The demo company's data multiplied by xFactor in the demo's month; answers the month.
+QString multiply(const QString &xDatabase, int xScale, int xDivisor)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(xDatabase.toUtf8().constData(), &db);
@@ -130,7 +130,14 @@ void multiply(const QString &xDatabase, int xScale, int xDivisor)
               u"1),"
               u"'12345676','22099131',printf('AF%08d',i),1000+i % 900,'1',50+i % 45,'1','N','2' FROM n"_s);
     exec(db, u"COMMIT"_s);
+    QString month;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT MAX(TG038) FROM COPTG", -1, &stmt, nullptr);
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        month = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
     sqlite3_close(db);
+    return month;
 }
 
 QString findFile(const QString &xFolder, const QString &xName)
@@ -279,8 +286,10 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
     if (!dm.DoSetDBName(Glb->DBName))
         qFatal("cannot open the company");
     dm.FUserID = u"ADMIN"_s;
-    QString month;
-    {
+    // The month, found by the parent: a scan of the slips here would fill the
+    // forms' page cache before the run and count in its peak.
+    QString month = qEnvironmentVariable("QN_BENCH_MONTH");
+    if (month.isEmpty()) {
         TADOQuery q(&dm.ADOConnection1);
         dm.JustDoSQL(
             &q, u"SELECT MAX(TG038) AS M, MAX(TG003) AS D FROM COPTG"_s, QVariantList {}, 0, false, false);
@@ -437,7 +446,7 @@ int main(int argc, char **argv)
             demo.setAdminPassword(kPassword);
             demo.run();
         }
-        multiply(findFile(install, u"DEMO.db"_s), scale, divisor);
+        qputenv("QN_BENCH_MONTH", multiply(findFile(install, u"DEMO.db"_s), scale, divisor).toUtf8());
         for (const QString &job : jobs) {
             Figure f, fromForm;
             qint64 gap = -1;
