@@ -23,8 +23,9 @@ QString mcName(int xColumn)
     return u"MC"_s + QString::number(xColumn).rightJustified(3, u'0');
 }
 
-// The snapshot: the kept fields of the vouchers a run deletes, with their key
-// (the order that makes one of them a document's first) and their source.
+// The snapshot: the kept fields of the period's generated vouchers, with their
+// source type and number (MC020, MC021) and their key, whose order makes one
+// of them a document's first.
 const QString kSnapshotTable = u"#TAXPB02KEPT"_s;
 
 QString snapshotTableSQL()
@@ -94,15 +95,6 @@ TAXPB02Job::TAXPB02Job(TdmBase *xDm) : BatchJob(xDm)
         u"chk07"_s, u"開給非營業人的電子計算機發票格式歸二聯式"_s, ConditionKind::Flag, vt_String, u"N"_s);
     DeclareCondition(
         u"chk08"_s, u"發票全額銷退時,只產生一筆作廢的發票資料"_s, ConditionKind::Flag, vt_String, u"Y"_s);
-}
-
-TAXPB02Job::~TAXPB02Job()
-{
-    try {
-        dropSnapshot();
-    } catch (...) {
-        // The connection is going: its temporary tables go with it.
-    }
 }
 
 QString TAXPB02Job::Title()
@@ -217,7 +209,6 @@ void TAXPB02Job::MakeMainSQL()
     AddWhere(where, u"sp01"_s, u"MC001"_s);
     AddWhere(where, u"sp02"_s, u"MC002"_s);
     // The snapshot of an earlier run that did not end goes before this one's.
-    FSnapshotMade = true;
     dropSnapshot();
     // (no audit columns: the snapshot has none)
     dm->PrepareSQL(&qryOther,
@@ -281,7 +272,6 @@ void TAXPB02Job::OtherBatch()
     BatchJob::OtherBatch();
     // The vouchers' kept fields stay in the database: one statement copies them,
     // and each document reads its own through the index.
-    FSnapshotMade = true;
     JustDoSQL(&qrySnapshot, snapshotTableSQL(), FqryTemp, 0, true);
     RunSQL(&qryOther, FqryTemp, 0, true);
     JustDoSQL(&qrySnapshot,
@@ -292,8 +282,9 @@ void TAXPB02Job::OtherBatch()
 
 bool TAXPB02Job::locateSnapshot(const QString &xType, const QString &xNumber, Kept &xKept)
 {
-    RunSQL(&SelectSnapshot, QVariantList { xType, xNumber }, 0, true);
-    const bool found = !SelectSnapshot.isEmpty();
+    // A failure is the document's error line (no message for each document).
+    const bool found
+        = RunSQL(&SelectSnapshot, QVariantList { xType, xNumber }, 0, false) && !SelectSnapshot.isEmpty();
     if (found) {
         SelectSnapshot.first();
         for (int column = 24; column <= 31; ++column)
@@ -306,10 +297,7 @@ bool TAXPB02Job::locateSnapshot(const QString &xType, const QString &xNumber, Ke
 
 void TAXPB02Job::dropSnapshot()
 {
-    if (!FSnapshotMade || !BatchConnect.isOpen())
-        return;
     JustDoSQL(&qrySnapshot, u"DROP TABLE IF EXISTS "_s + kSnapshotTable, FqryTemp, 0, true);
-    FSnapshotMade = false;
 }
 
 void TAXPB02Job::OnBatchEnter()

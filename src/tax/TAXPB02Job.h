@@ -9,7 +9,8 @@
 // format, date and invoice gets none here.
 //
 // The deletion commits before the rows are written and the kept fields live
-// only in the snapshot, so the run is not stopped between rows.
+// only in the snapshot, so the run is not stopped between rows. The snapshot
+// goes at the run's end, or that of a run that did not end at the next run.
 //
 // Options: sp01 the companies, sp02 the filing months, ed03 the company of the
 // documents without a track (invoice kind "6"), ed04 the export method,
@@ -23,7 +24,6 @@
 class QN_CORE_EXPORT TAXPB02Job : public BatchJob {
 public:
     explicit TAXPB02Job(TdmBase *xDm);
-    ~TAXPB02Job() override;
 
     static QString Title();
     static QString Note();
@@ -82,7 +82,6 @@ private:
     };
     QStringList FColumns; // the columns of qryInsert in order
     bool FFoundTemp = false;
-    bool FSnapshotMade = false; // the snapshot's table may exist on BatchConnect
     void readLines(const QString &xError);
     QString mainPart(int xPart);
     // The first voucher of the snapshot with the source type and number, in the
