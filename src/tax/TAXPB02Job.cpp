@@ -24,22 +24,22 @@ QString mcName(int xColumn)
 }
 
 // The snapshot: the kept fields of the period's generated vouchers, with their
-// source type and number (MC020, MC021) and their key, whose order makes one
-// of them a document's first.
+// source type and number (MC020, MC021), numbered in the order they were read:
+// a document's first is the one read first.
 const QString kSnapshotTable = u"#TAXPB02KEPT"_s;
 
 QString snapshotTableSQL()
 {
-    // Texts in the company database's collation, not the temporary database's.
+    // National texts hold what the voucher's texts hold on any site; in the company
+    // database's collation, not the temporary database's.
     const auto text = [](const QString &xName, int xLength, bool xNull) -> QString {
-        return xName + u" varchar("_s + QString::number(xLength) + u") COLLATE DATABASE_DEFAULT "_s
+        return xName + u" nvarchar("_s + QString::number(xLength) + u") COLLATE DATABASE_DEFAULT "_s
             + (xNull ? u"NULL"_s : u"NOT NULL"_s);
     };
-    const QStringList columns { text(u"MC001"_s, 10, false), text(u"MC002"_s, 6, false),
-        text(u"MC006"_s, 7, false), text(u"MC020"_s, 4, false), text(u"MC021"_s, 30, false),
-        text(u"MC024"_s, 40, true), u"MC025 float NULL"_s, text(u"MC026"_s, 1, true),
-        text(u"MC027"_s, 1, true), text(u"MC028"_s, 40, true), text(u"MC029"_s, 2, true),
-        text(u"MC030"_s, 20, true), text(u"MC031"_s, 8, true) };
+    const QStringList columns { u"SEQ int IDENTITY(1,1) NOT NULL"_s, text(u"MC020"_s, 4, false),
+        text(u"MC021"_s, 30, false), text(u"MC024"_s, 40, true), u"MC025 float NULL"_s,
+        text(u"MC026"_s, 1, true), text(u"MC027"_s, 1, true), text(u"MC028"_s, 40, true),
+        text(u"MC029"_s, 2, true), text(u"MC030"_s, 20, true), text(u"MC031"_s, 8, true) };
     return u"CREATE TABLE "_s + kSnapshotTable + u" ("_s + columns.join(u',') + u')';
 }
 
@@ -213,14 +213,14 @@ void TAXPB02Job::MakeMainSQL()
     // (no audit columns: the snapshot has none)
     dm->PrepareSQL(&qryOther,
         u"INSERT INTO "_s + kSnapshotTable
-            + u" (MC001,MC002,MC006,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) "
-              u"SELECT MC001,MC002,MC006,ISNULL(MC020,''),ISNULL(MC021,''),MC024,MC025,MC026,MC027,MC028,"
+            + u" (MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) "
+              u"SELECT ISNULL(MC020,''),ISNULL(MC021,''),MC024,MC025,MC026,MC027,MC028,"
               u"MC029,MC030,MC031 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s
             + where,
         false);
     PrepareSQL(&SelectSnapshot,
         u"SELECT TOP 1 MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031 FROM "_s + kSnapshotTable
-            + u" WHERE MC020=:MC020 AND MC021=:MC021 ORDER BY MC001,MC002,MC006"_s);
+            + u" WHERE MC020=:MC020 AND MC021=:MC021 ORDER BY SEQ"_s);
     PrepareSQL(&qryDelete, u" DELETE TAXMC  WHERE "_s + OwnVouchers() + where);
     const QString documents = mainPart(0) + u"UNION ALL "_s + mainPart(1) + u"UNION ALL"_s + mainPart(2);
     PrepareSQL(&qryMain, documents + u" ORDER BY TA015,TA003,TA001,TA002 "_s);
@@ -274,8 +274,7 @@ void TAXPB02Job::OtherBatch()
     // and each document reads its own through the index.
     JustDoSQL(&qrySnapshot, snapshotTableSQL(), FqryTemp, 0, true);
     RunSQL(&qryOther, FqryTemp, 0, true);
-    JustDoSQL(&qrySnapshot,
-        u"CREATE INDEX IX_TAXPB02KEPT ON "_s + kSnapshotTable + u" (MC020,MC021,MC001,MC002,MC006)"_s,
+    JustDoSQL(&qrySnapshot, u"CREATE INDEX IX_TAXPB02KEPT ON "_s + kSnapshotTable + u" (MC020,MC021,SEQ)"_s,
         FqryTemp, 0, true);
     RunSQL(&qryDelete, FqryTemp, 0, true);
 }
@@ -297,7 +296,11 @@ bool TAXPB02Job::locateSnapshot(const QString &xType, const QString &xNumber, Ke
 
 void TAXPB02Job::dropSnapshot()
 {
-    JustDoSQL(&qrySnapshot, u"DROP TABLE IF EXISTS "_s + kSnapshotTable, FqryTemp, 0, true);
+    // A plain DROP, which every server version takes; a snapshot that is not there is no failure.
+    try {
+        BatchConnect.execute(u"DROP TABLE "_s + kSnapshotTable);
+    } catch (const std::exception &) {
+    }
 }
 
 void TAXPB02Job::OnBatchEnter()
