@@ -18,12 +18,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Rows of the month's vouchers held at a time while the snapshot is taken.
-constexpr int kSnapshotChunkRows = 256;
-
 QString mcName(int xColumn)
 {
     return u"MC"_s + QString::number(xColumn).rightJustified(3, u'0');
+}
+
+// The snapshot: the kept fields of the period's generated vouchers, with their
+// source type and number (MC020, MC021), numbered in the order they were read:
+// a document's first is the one read first.
+const QString kSnapshotTable = u"#TAXPB02KEPT"_s;
+
+QString snapshotTableSQL()
+{
+    // National texts hold what the voucher's texts hold on any site; in the company
+    // database's collation, not the temporary database's.
+    const auto text = [](const QString &xName, int xLength, bool xNull) -> QString {
+        return xName + u" nvarchar("_s + QString::number(xLength) + u") COLLATE DATABASE_DEFAULT "_s
+            + (xNull ? u"NULL"_s : u"NOT NULL"_s);
+    };
+    const QStringList columns { u"SEQ int IDENTITY(1,1) NOT NULL"_s, text(u"MC020"_s, 4, false),
+        text(u"MC021"_s, 30, false), text(u"MC024"_s, 40, true), u"MC025 float NULL"_s,
+        text(u"MC026"_s, 1, true), text(u"MC027"_s, 1, true), text(u"MC028"_s, 40, true),
+        text(u"MC029"_s, 2, true), text(u"MC030"_s, 20, true), text(u"MC031"_s, 8, true) };
+    return u"CREATE TABLE "_s + kSnapshotTable + u" ("_s + columns.join(u',') + u')';
 }
 
 QStringList columnsOf(std::initializer_list<std::pair<int, int>> xRanges)
@@ -66,7 +83,7 @@ TAXPB02Job::TAXPB02Job(TdmBase *xDm) : BatchJob(xDm)
     CheckPower = true;
     AllowStop = false;
     for (TADOQuery *query : { &MaxMC006, &qryInsert, &SelectACRTB, &SelectCOPTH, &SelectEPSTA, &qryTemp2,
-             &UpdateTAXMC, &SelectWSCTA, &qryWSCTB, &qryDelete })
+             &UpdateTAXMC, &SelectWSCTA, &qryWSCTB, &qryDelete, &qrySnapshot, &SelectSnapshot })
         query->connection = &BatchConnect;
     DeclareCondition(u"sp01"_s, u"申報公司"_s, ConditionKind::List);
     DeclareCondition(u"sp02"_s, u"申報年月"_s, ConditionKind::Range, vt_YYMM);
@@ -188,11 +205,22 @@ void TAXPB02Job::MakeMainSQL()
     FBatchDone = false;
     FTA001.clear();
     FTA002.clear();
-    FSnapshot.clear();
     QString where;
     AddWhere(where, u"sp01"_s, u"MC001"_s);
     AddWhere(where, u"sp02"_s, u"MC002"_s);
-    PrepareSQL(&qryOther, u" SELECT * FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s + where);
+    // The snapshot of an earlier run that did not end goes before this one's.
+    dropSnapshot();
+    // (no audit columns: the snapshot has none)
+    dm->PrepareSQL(&qryOther,
+        u"INSERT INTO "_s + kSnapshotTable
+            + u" (MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) "
+              u"SELECT ISNULL(MC020,''),ISNULL(MC021,''),MC024,MC025,MC026,MC027,MC028,"
+              u"MC029,MC030,MC031 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s
+            + where,
+        false);
+    PrepareSQL(&SelectSnapshot,
+        u"SELECT TOP 1 MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031 FROM "_s + kSnapshotTable
+            + u" WHERE MC020=:MC020 AND MC021=:MC021 ORDER BY SEQ"_s);
     PrepareSQL(&qryDelete, u" DELETE TAXMC  WHERE "_s + OwnVouchers() + where);
     const QString documents = mainPart(0) + u"UNION ALL "_s + mainPart(1) + u"UNION ALL"_s + mainPart(2);
     PrepareSQL(&qryMain, documents + u" ORDER BY TA015,TA003,TA001,TA002 "_s);
@@ -242,34 +270,37 @@ void TAXPB02Job::MakeMainSQL()
 void TAXPB02Job::OtherBatch()
 {
     BatchJob::OtherBatch();
-    FSnapshot.clear();
-    // The vouchers are read forward, a chunk at a time: only what the snapshot keeps is held.
-    RunSQLInChunks(
-        &qryOther, FqryTemp, kSnapshotChunkRows,
-        [this] {
-            for (; !qryOther.eof(); qryOther.next()) {
-                const QString key = qryOther.fieldByName(u"MC020"_s).asString() + u'\t'
-                    + qryOther.fieldByName(u"MC021"_s).asString();
-                if (FSnapshot.contains(key))
-                    continue;
-                Kept kept;
-                for (int column = 24; column <= 31; ++column)
-                    kept.texts[size_t(column - 24)] = qryOther.fieldByName(mcName(column)).value().toString();
-                kept.MC025 = qryOther.fieldByName(u"MC025"_s).value().toDouble();
-                FSnapshot.insert(key, kept);
-            }
-        },
-        true);
+    // The vouchers' kept fields stay in the database: one statement copies them,
+    // and each document reads its own through the index.
+    JustDoSQL(&qrySnapshot, snapshotTableSQL(), FqryTemp, 0, true);
+    RunSQL(&qryOther, FqryTemp, 0, true);
+    JustDoSQL(&qrySnapshot, u"CREATE INDEX IX_TAXPB02KEPT ON "_s + kSnapshotTable + u" (MC020,MC021,SEQ)"_s,
+        FqryTemp, 0, true);
     RunSQL(&qryDelete, FqryTemp, 0, true);
 }
 
-bool TAXPB02Job::locateSnapshot(const QString &xType, const QString &xNumber, Kept &xKept) const
+bool TAXPB02Job::locateSnapshot(const QString &xType, const QString &xNumber, Kept &xKept)
 {
-    const auto it = FSnapshot.constFind(xType + u'\t' + xNumber);
-    if (it == FSnapshot.constEnd())
-        return false;
-    xKept = *it;
-    return true;
+    // A failure is the document's error line (no message for each document).
+    const bool found
+        = RunSQL(&SelectSnapshot, QVariantList { xType, xNumber }, 0, false) && !SelectSnapshot.isEmpty();
+    if (found) {
+        SelectSnapshot.first();
+        for (int column = 24; column <= 31; ++column)
+            xKept.texts[size_t(column - 24)] = SelectSnapshot.fieldByName(mcName(column)).value().toString();
+        xKept.MC025 = SelectSnapshot.fieldByName(u"MC025"_s).value().toDouble();
+    }
+    SelectSnapshot.close();
+    return found;
+}
+
+void TAXPB02Job::dropSnapshot()
+{
+    // A plain DROP, which every server version takes; a snapshot that is not there is no failure.
+    try {
+        BatchConnect.execute(u"DROP TABLE "_s + kSnapshotTable);
+    } catch (const std::exception &) {
+    }
 }
 
 void TAXPB02Job::OnBatchEnter()
@@ -285,7 +316,16 @@ void TAXPB02Job::OnBatchEnter()
         FTA001 = field(u"TA001"_s);
         FTA002 = field(u"TA002"_s);
         readLines(u"ON BatchEnter: RunSQL-SelectEPSTA,SelectCOPTH ERROR!!"_s);
+    } else {
+        // No document follows (and no OnBatchExit).
+        dropSnapshot();
     }
+}
+
+void TAXPB02Job::OnBatchExit()
+{
+    BatchJob::OnBatchExit();
+    dropSnapshot();
 }
 
 // The lines of the current document: its closing-bill line's sales slip, the

@@ -3,12 +3,14 @@
 // vouchers it wrote earlier (source "1", no MC003) and writes them again; the
 // fields kept by hand (goods name, export and proof data) come from a snapshot
 // of the generated vouchers taken before the deletion, by source type and
-// number. Vouchers of the other generation jobs (MC003 set) stay: a document
-// that already has one of the same company, month, format, date and invoice
-// gets none here.
+// number: a temporary table of the job's connection, so that a month of many
+// vouchers is not held in memory. Vouchers of the other generation jobs (MC003
+// set) stay: a document that already has one of the same company, month,
+// format, date and invoice gets none here.
 //
 // The deletion commits before the rows are written and the kept fields live
-// only in the snapshot, so the run is not stopped between rows.
+// only in the snapshot, so the run is not stopped between rows. The snapshot
+// goes at the run's end, or that of a run that did not end at the next run.
 //
 // Options: sp01 the companies, sp02 the filing months, ed03 the company of the
 // documents without a track (invoice kind "6"), ed04 the export method,
@@ -19,8 +21,6 @@
 
 #include <array>
 
-#include <QHash>
-
 class QN_CORE_EXPORT TAXPB02Job : public BatchJob {
 public:
     explicit TAXPB02Job(TdmBase *xDm);
@@ -29,7 +29,7 @@ public:
     static QString Note();
 
     TADOQuery MaxMC006, qryInsert, SelectACRTB, SelectCOPTH, SelectEPSTA, qryTemp2, UpdateTAXMC, SelectWSCTA,
-        qryWSCTB, qryDelete;
+        qryWSCTB, qryDelete, qrySnapshot, SelectSnapshot;
     QString Fed03, Fed04, Fchk05, Fchk06, Fchk07, Fchk08, FMA003;
     bool FBatchDone = false;
     QString FTA001, FTA002, Fformat;
@@ -44,6 +44,7 @@ public:
     void DoOneBatch() override;
     // The snapshot of the generated vouchers, then the deletion of this job's own.
     void OtherBatch() override;
+    void OnBatchExit() override;
     // Writes FqryInsert, with the next serial on each of up to 50 attempts.
     bool InsertTAXMC();
 
@@ -73,19 +74,20 @@ protected:
     QVariant value(const QString &xName) const;
 
 private:
-    // What a document's earlier voucher kept: MC024..MC031 as texts (a snapshot of a
-    // whole month holds one for each document), MC025 also as its amount.
+    // What a document's earlier voucher kept: MC024..MC031 as texts, MC025 also as its amount.
     struct Kept {
         std::array<QString, 8> texts;
         double MC025 = 0;
         QString text(const QString &xName) const { return texts.at(size_t(xName.mid(2).toInt() - 24)); }
     };
-    QHash<QString, Kept> FSnapshot; // by MC020 + tab + MC021, the first row
     QStringList FColumns; // the columns of qryInsert in order
     bool FFoundTemp = false;
     void readLines(const QString &xError);
     QString mainPart(int xPart);
-    bool locateSnapshot(const QString &xType, const QString &xNumber, Kept &xKept) const;
+    // The first voucher of the snapshot with the source type and number, in the
+    // order of the vouchers' key (company, month, serial).
+    bool locateSnapshot(const QString &xType, const QString &xNumber, Kept &xKept);
+    void dropSnapshot();
     void dailyReports();
     QString nextSerial(const QString &xCompany, const QString &xMonth);
 };

@@ -5,6 +5,8 @@
 #include "tax/TAXPB02Job.h"
 #include "tax/TAXPB117Job.h"
 
+#include <stdexcept>
+
 using namespace qntest;
 
 namespace {
@@ -216,6 +218,80 @@ TEST_F(OutputVoucherJobsTest, RerunKeepsTypedExportProof)
     run<TAXPB02Job>(kJanuary + u"||ed04=B"_s);
     EXPECT_EQ(rows(u"SELECT MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031,MC011 FROM TAXMC"_s),
         QStringList { u"螺絲|3|A|2|報單|G1|EX123|20240131|1050"_s });
+}
+
+// A rerun over many vouchers of earlier runs: a document's re-made voucher keeps
+// the fields of its first earlier voucher (the lowest serial of its company and
+// month), MC025 with its fraction, a NULL text written as an empty one; a document
+// without one takes the defaults. A daily report's vouchers the same way.
+TEST_F(OutputVoucherJobsTest, RerunKeepsTheFirstEarlierVoucherOfEachDocument)
+{
+    for (const QString &table : { u"WSCMA"_s, u"WSCTA"_s, u"WSCTB"_s })
+        runScript(dm->ADOConnection1, u"erp/"_s + table + u".SQL"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO WSCMA (MA001,MA034) VALUES ('W1','Y')"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO WSCTA (TA001,TA002,TA004,TA029,TA030,TA031,TA033,TA050,TA058,TA059,TA060) VALUES "
+        u"('DR','001','W1',105,0,'Y','20240115','','AB','00000100','00000101')"_s);
+    bill(u"1"_s, u"AB00000001"_s);
+    slip(u"1"_s, u"AB00000002"_s);
+    const QString earlier = u"INSERT INTO TAXMC (MC001,MC002,MC003,MC004,MC006,MC007,MC010,MC011,MC012,MC013,"
+                            u"MC019,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) "_s;
+    const auto vouchers = [&](const QString &xTag) {
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+        // More vouchers of other documents than a chunk of rows, then two of the bill, two of the
+        // report and one of the slip's number under another source type.
+        rawSql(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<600) "_s + earlier
+            + u"SELECT 'C01','202401',"_s + xTag
+            + u",'31',printf('%07d',i),'20240106',printf('AB9%07d',i),1,'1',0,'1','A1',printf('X%d',i),"
+              u"'別的',1.5,'Z','2','別的','G9','EX9','20240101' FROM n"_s);
+        for (const QString &values : {
+                 u"'0000601','A1','1','第一',2.75,'B','2',NULL,'','EX1','20240131'"_s,
+                 u"'0000602','A1','1','第二',9,'C','1','報單','G2','EX2','20240229'"_s,
+                 u"'0000603','DR','001','日報',0.5,NULL,NULL,'報單3','','EX3',NULL"_s,
+                 u"'0000604','DR','001','日報後',7,'D','2','x','x','x','x'"_s,
+                 u"'0000605','S2','1','不是它',4,'E','2','x','x','x','x'"_s,
+             })
+            rawSql(earlier + u"VALUES ('C01','202401',"_s + xTag + u",'31',"_s + values.section(u',', 0, 0)
+                + u",'20240106','AB99999999',1,'1',0,'1',"_s + values.section(u',', 1) + u')');
+    };
+    const QString made
+        = u"SELECT MC010,MC020,MC021,MC024,MC025,ISNULL(MC026,'-'),ISNULL(MC027,'-'),"
+          u"ISNULL(MC028,'-'),ISNULL(MC029,'-'),ISNULL(MC030,'-'),ISNULL(MC031,'-') FROM TAXMC "
+          u"WHERE MC010 LIKE 'AB0%' ORDER BY MC010"_s;
+    const QString bill1 = u"AB00000001|A1|1|第一|2.75|B|2|||EX1|20240131"_s;
+    const QString slip1 = u"AB00000002|S1|1||0||1||||"_s;
+    vouchers(u"NULL"_s);
+    auto job = run<TAXPB02Job>(kJanuary + u"||chk05=Y"_s);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_EQ(rows(made),
+        (QStringList { bill1, slip1, u"AB00000100|DR|001|日報|0.5||1|報單3||EX3|"_s,
+            u"AB00000101|DR|001|日報|0.5||1|報單3||EX3|"_s }));
+    // The e-invoice form over its own earlier vouchers.
+    vouchers(u"'COPTG'"_s);
+    job = run<TAXPB117Job>(kJanuary);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_EQ(rows(made), (QStringList { bill1, slip1 }));
+    // The snapshot goes with its run, with documents or without.
+    const auto snapshotLeft = [this] {
+        return dm->JustDoSQL(
+            &dm->Query1, u"SELECT COUNT(*) FROM #TAXPB02KEPT"_s, QVariantList {}, 0, false, false);
+    };
+    EXPECT_FALSE(snapshotLeft());
+    job = run<TAXPB02Job>(u"sp02=2024/03,2024/03"_s);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_FALSE(snapshotLeft());
+    // A run that did not end leaves its snapshot to the next, which takes its own (the
+    // earlier vouchers went with the first run).
+    vouchers(u"NULL"_s);
+    job->Options = JobOptions::parse(kJanuary);
+    job->OnIdle = [] { throw std::runtime_error("stopped"); };
+    job->Execute();
+    EXPECT_TRUE(snapshotLeft());
+    job->OnIdle = nullptr;
+    job->Execute();
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_EQ(rows(made), (QStringList { u"AB00000001|A1|1||0||1||||"_s, slip1 }));
+    EXPECT_FALSE(snapshotLeft());
 }
 
 // Each job deletes only its own vouchers: the vouchers of the cashier bills, the
