@@ -136,6 +136,14 @@ QString multiply(const QString &xDatabase, int xScale, int xDivisor)
     if (sqlite3_step(stmt) == SQLITE_ROW)
         month = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
+    // The return data of the two months holding it, which the 401 return job sums the period by.
+    const QDate first = QDate::fromString(month + u"01"_s, u"yyyyMMdd"_s);
+    const QDate start = first.month() % 2 ? first : first.addMonths(-1);
+    exec(db,
+        u"INSERT INTO TAXME (ME001,ME002,ME003,ME131) SELECT 'DEMO','"_s + start.toString(u"yyyyMM"_s)
+            + u"','"_s + start.addMonths(1).toString(u"yyyyMM"_s)
+            + u"','N' WHERE NOT EXISTS (SELECT 1 FROM TAXME WHERE ME001='DEMO' AND ME002='"_s
+            + start.toString(u"yyyyMM"_s) + u"')"_s);
     sqlite3_close(db);
     return month;
 }

@@ -17,6 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Grouped voucher rows held at a time while a period is summed.
+constexpr int kVoucherChunkRows = 256;
+
 // The input series of a format code ("2126" for 21 and 26), empty for an output format.
 QString inputSeries(const QString &xFormat)
 {
@@ -168,23 +171,16 @@ void ReturnAmountsJob::ReadVoucherRow()
 void ReturnAmountsJob::DoSUM_TAXMC()
 {
     FUPD_SUM2X = false;
-    for (qryTemp.first(); !qryTemp.eof(); qryTemp.next()) {
-        ReadVoucherRow();
-        if (FMC004.startsWith(u'2') && (FMC014 == u"3"_s || FMC014 == u"4"_s)) {
-            FUPD_SUM2X = true;
-            double value = FMC012 == u"1"_s ? FMC011 + FMC013 : FMC011;
-            if (FMC004 == u"23"_s || FMC004 == u"24"_s)
-                value = -value;
-            (FMC014 == u"3"_s ? FSUM2X3 : FSUM2X4) += value;
-        }
-        if (FMC012 == u"0"_s)
-            DoSum0();
-        else if (FMC012 == u"1"_s)
-            DoSum1();
-        else if (FMC012 == u"2"_s && FMC004.startsWith(u'3'))
-            DoSum2();
-        else if (FMC012 == u"3"_s && SumsUntaxed())
-            DoSum3();
+    const auto sum = [this] {
+        for (; !qryTemp.eof(); qryTemp.next())
+            sumVoucherRow();
+    };
+    // Rows selected but not read yet (a row for each invoice) are read forward, a chunk at a time.
+    if (qryTemp.active()) {
+        qryTemp.first();
+        sum();
+    } else {
+        RunSQLInChunks(&qryTemp, FqryTemp, kVoucherChunkRows, sum, true);
     }
     if (Fchk07 == u"Y"_s)
         DoCallCounter();
@@ -192,6 +188,26 @@ void ReturnAmountsJob::DoSUM_TAXMC()
         DoNotCallCounter();
     Do6_2();
     Do6_3();
+}
+
+void ReturnAmountsJob::sumVoucherRow()
+{
+    ReadVoucherRow();
+    if (FMC004.startsWith(u'2') && (FMC014 == u"3"_s || FMC014 == u"4"_s)) {
+        FUPD_SUM2X = true;
+        double value = FMC012 == u"1"_s ? FMC011 + FMC013 : FMC011;
+        if (FMC004 == u"23"_s || FMC004 == u"24"_s)
+            value = -value;
+        (FMC014 == u"3"_s ? FSUM2X3 : FSUM2X4) += value;
+    }
+    if (FMC012 == u"0"_s)
+        DoSum0();
+    else if (FMC012 == u"1"_s)
+        DoSum1();
+    else if (FMC012 == u"2"_s && FMC004.startsWith(u'3'))
+        DoSum2();
+    else if (FMC012 == u"3"_s && SumsUntaxed())
+        DoSum3();
 }
 
 void ReturnAmountsJob::DoSum0()

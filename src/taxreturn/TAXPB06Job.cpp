@@ -219,12 +219,13 @@ void TAXPB06Job::DoSel_TAXME(const QVariant &xCompany)
 
 void TAXPB06Job::DoSel_TAXMC(const QVariant &xCompany)
 {
-    JustDoSQL(&qryTemp,
+    // A row for each invoice of the period: selected here, read forward by DoSUM_TAXMC.
+    qryTemp.close();
+    PrepareSQL(&qryTemp,
         u"SELECT MC010,MC012,MC004,MC014,MC026,MC027,SUM(MC011) SUM_MC011,SUM(MC013) SUM_MC013 FROM $$TAXMC "
         u"TAXMC WHERE MC012 IN ('0','1','2','3') "_s
             + companyWhere(u"MC001"_s, xCompany) + u" AND MC002>="_s + QuotedStr(Fme02) + u" AND MC002 <="_s
-            + QuotedStr(FME_003) + u" GROUP BY MC010,MC012,MC004,MC014,MC026,MC027  ORDER BY MC012,MC004 "_s,
-        FqryTemp, 0, true);
+            + QuotedStr(FME_003) + u" GROUP BY MC010,MC012,MC004,MC014,MC026,MC027  ORDER BY MC012,MC004 "_s);
 }
 
 // ----- summing

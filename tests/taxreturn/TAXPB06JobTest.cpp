@@ -361,3 +361,15 @@ TEST_F(TAXPB06JobTest, YearEndAdjustment)
 }
 
 } // namespace
+
+// A period of many invoices (a row each, read forward a chunk at a time): every
+// one is summed, across the chunks' edges.
+TEST_F(TAXPB06JobTest, APeriodOfManyInvoicesSumsEveryOne)
+{
+    loadPeriod();
+    for (int i = 0; i < 601; ++i)
+        voucher(u"H"_s, u"202411"_s, u"31"_s, u"1"_s, 10, 1);
+    auto job = run(k401);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_EQ(stored(u"H"_s, u"0"_s, u"MG009,MG015"_s), u"114010|6001"_s);
+}
