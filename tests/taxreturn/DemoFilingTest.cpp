@@ -5,6 +5,7 @@
 #include "support/DemoInstallation.h"
 #include "support/QueryRows.h"
 
+#include "controls/EditControls.h"
 #include "controls/FileLinesView.h"
 #include "core/JobOptions.h"
 #include "forms/FormOptions.h"
@@ -25,6 +26,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QTest>
 
