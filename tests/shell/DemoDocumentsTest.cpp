@@ -270,6 +270,21 @@ TEST_F(DemoDocumentsTest, ADemoLineTakesANewQuantityWithItsAmounts)
     const auto number = [this](const QString &xSql) {
         return dm->ADOConnection1.select(xSql).rows.value(0).value(0).toDouble();
     };
+    // 修改, the first line's quantity times three, 確定: the line's item and new quantity.
+    const auto tripleFirstLine = [this](TfrmSingle &xForm, TDataSet &xLine, const QString &xItem,
+                                     const QString &xQuantity) -> std::pair<QString, double> {
+        xForm.btnEdit->trigger();
+        EXPECT_EQ(xForm.MyState, TfrmSingle::msEdit) << texts().join(u'|').toStdString();
+        xLine.first();
+        const QString item = xLine.fieldByName(xItem).asString();
+        const double quantity = xLine.fieldByName(xQuantity).asFloat() * 3;
+        xLine.edit();
+        xLine.fieldByName(xQuantity).setAsFloat(quantity);
+        xLine.post();
+        xForm.btnOk->trigger();
+        EXPECT_EQ(xForm.MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
+        return { item, quantity };
+    };
     std::unique_ptr<TfrmSingle> slips = openForm(u"TFRMCOPPI80"_s);
     ASSERT_TRUE(slips);
     auto *slipForm = qobject_cast<TfrmDouble *>(slips.get());
@@ -281,17 +296,8 @@ TEST_F(DemoDocumentsTest, ADemoLineTakesANewQuantityWithItsAmounts)
         messages->clear();
         if (slips->btnUnConfirm->isEnabled())
             slips->btnUnConfirm->trigger();
-        slips->btnEdit->trigger();
-        ASSERT_EQ(slips->MyState, TfrmSingle::msEdit) << texts().join(u'|').toStdString();
-        TDataSet &line = slipForm->qryDetail;
-        line.first();
-        const QString item = line.fieldByName(u"TH003"_s).asString();
-        const double quantity = line.fieldByName(u"TH008"_s).asFloat() * 3;
-        line.edit();
-        line.fieldByName(u"TH008"_s).setAsFloat(quantity);
-        line.post();
-        slips->btnOk->trigger();
-        ASSERT_EQ(slips->MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
+        const auto [item, quantity] = tripleFirstLine(*slips, slipForm->qryDetail, u"TH003"_s, u"TH008"_s);
+        ASSERT_FALSE(HasFailure());
         const QString where = u" WHERE TH001='230' AND TH002='"_s + slip + u"' AND TH003='"_s + item + u"'"_s;
         const double price = number(u"SELECT TH012 FROM COPTH"_s + where);
         const double rate = number(u"SELECT TH025 FROM COPTH"_s + where);
@@ -299,7 +305,9 @@ TEST_F(DemoDocumentsTest, ADemoLineTakesANewQuantityWithItsAmounts)
         EXPECT_EQ(number(u"SELECT TH008 FROM COPTH"_s + where), quantity);
         EXPECT_EQ(rate, 1.0) << "a line entered through the form takes the customer's rate or 1";
         EXPECT_GT(amount, 0);
-        EXPECT_DOUBLE_EQ(amount, std::round(price * quantity * rate));
+        // The amount as the line computes it: price × quantity × rate, not rounded (the
+        // charged total is rounded once where it is filed and uploaded).
+        EXPECT_DOUBLE_EQ(amount, price * quantity * rate);
         const QString header = u" WHERE TG001='230' AND TG002='"_s + slip + u"'"_s;
         const QString lines = u" FROM COPTH WHERE TH001='230' AND TH002='"_s + slip + u"'"_s;
         EXPECT_GT(number(u"SELECT TH035 FROM COPTH"_s + where), 0);
@@ -319,17 +327,8 @@ TEST_F(DemoDocumentsTest, ADemoLineTakesANewQuantityWithItsAmounts)
         SCOPED_TRACE(bill.toStdString());
         ASSERT_TRUE(bills->qryMaster.locate(u"POSNO"_s, bill));
         messages->clear();
-        bills->btnEdit->trigger();
-        ASSERT_EQ(bills->MyState, TfrmSingle::msEdit) << texts().join(u'|').toStdString();
-        TDataSet &line = bills->qryHand1;
-        line.first();
-        const QString item = line.fieldByName(u"ITEM"_s).asString();
-        const double quantity = line.fieldByName(u"QTY"_s).asFloat() * 3;
-        line.edit();
-        line.fieldByName(u"QTY"_s).setAsFloat(quantity);
-        line.post();
-        bills->btnOk->trigger();
-        ASSERT_EQ(bills->MyState, TfrmSingle::msBrowse) << texts().join(u'|').toStdString();
+        const auto [item, quantity] = tripleFirstLine(*bills, bills->qryHand1, u"ITEM"_s, u"QTY"_s);
+        ASSERT_FALSE(HasFailure());
         const QString where
             = u" WHERE STORENO='S001' AND POSNO='"_s + bill + u"' AND ITEM='"_s + item + u"'"_s;
         const double price = number(u"SELECT PRICE FROM POSTB"_s + where);
