@@ -171,17 +171,14 @@ void ReturnAmountsJob::ReadVoucherRow()
 void ReturnAmountsJob::DoSUM_TAXMC()
 {
     FUPD_SUM2X = false;
-    const auto sum = [this] {
-        for (; !qryTemp.eof(); qryTemp.next())
-            sumVoucherRow();
-    };
-    // Rows selected but not read yet (a row for each invoice) are read forward, a chunk at a time.
-    if (qryTemp.active()) {
-        qryTemp.first();
-        sum();
-    } else {
-        RunSQLInChunks(&qryTemp, FqryTemp, kVoucherChunkRows, sum, true);
-    }
+    // The period's rows (a row for each invoice in the 401 return) are read forward, a chunk at a time.
+    RunSQLInChunks(
+        &qryTemp, FqryTemp, kVoucherChunkRows,
+        [this] {
+            for (; !qryTemp.eof(); qryTemp.next())
+                sumVoucherRow();
+        },
+        true);
     if (Fchk07 == u"Y"_s)
         DoCallCounter();
     else

@@ -49,8 +49,8 @@ public:
     // The credit carried from each company's latest earlier period.
     virtual void Do4(const QVariant &xCompany);
     void DoClear();
-    // Sums the grouped vouchers of qryTemp (open, or selected to be read forward),
-    // splits the tax-included series, totals.
+    // Sums the grouped vouchers that DoSel_TAXMC set qryTemp to select (read
+    // forward), splits the tax-included series, totals.
     virtual void DoSUM_TAXMC();
     void sumVoucherRow();
     virtual void DoSum0();

@@ -219,8 +219,7 @@ void TAXPB06Job::DoSel_TAXME(const QVariant &xCompany)
 
 void TAXPB06Job::DoSel_TAXMC(const QVariant &xCompany)
 {
-    // A row for each invoice of the period: selected here, read forward by DoSUM_TAXMC.
-    qryTemp.close();
+    // A row for each invoice of the period: read forward by DoSUM_TAXMC.
     PrepareSQL(&qryTemp,
         u"SELECT MC010,MC012,MC004,MC014,MC026,MC027,SUM(MC011) SUM_MC011,SUM(MC013) SUM_MC013 FROM $$TAXMC "
         u"TAXMC WHERE MC012 IN ('0','1','2','3') "_s

@@ -180,7 +180,7 @@ void TAXPB118Job::DoSel_TAXMC(const QVariant &xCompany)
         + QuotedStr(FME_003) + u") "_s;
     DoInsertCode(1);
     FSQLText += u" GROUP BY MC012,MC004,MC014,MC026,MC027  ORDER BY MC012,MC004 "_s;
-    JustDoSQL(&qryTemp, FSQLText, FqryTemp, 0, true);
+    PrepareSQL(&qryTemp, FSQLText);
 }
 
 // ----- summing
