@@ -1,18 +1,24 @@
 #include "support/TestSupport.h"
+#include "support/OtherWriter.h"
 
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTcpSocket>
 #include <QThread>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,6 +156,95 @@ bool helperListens(QProcess &xProcess, quint16 xPort, QString *xError, int xLimi
         QThread::msleep(50);
     }
     return false;
+}
+
+} // namespace qntest
+
+// ----- another process's writer
+
+namespace qntest {
+
+namespace {
+const char *const kWriterDatabase = "QN_OTHER_WRITER_DB";
+const char *const kWriterSql = "QN_OTHER_WRITER_SQL";
+const char *const kWriterStop = "QN_OTHER_WRITER_STOP";
+const char *const kWriterInterval = "QN_OTHER_WRITER_MS";
+} // namespace
+
+OtherWriter::OtherWriter(const QString &xDatabaseFile, const QByteArray &xSql, int xIntervalMs)
+    : m_stopFile(xDatabaseFile + u".stop-writer"_s)
+{
+    QFile::remove(m_stopFile);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kWriterDatabase), xDatabaseFile);
+    env.insert(QString::fromLatin1(kWriterSql), QString::fromUtf8(xSql));
+    env.insert(QString::fromLatin1(kWriterStop), m_stopFile);
+    env.insert(QString::fromLatin1(kWriterInterval), QString::number(xIntervalMs));
+    m_child.setProcessEnvironment(env);
+    m_child.setProcessChannelMode(QProcess::SeparateChannels);
+    m_child.start(QCoreApplication::applicationFilePath(), {});
+    // The first line says its first commit went through.
+    const bool ready = m_child.waitForStarted(10000) && m_child.waitForReadyRead(20000);
+    EXPECT_TRUE(ready) << m_child.readAllStandardError().toStdString();
+}
+
+OtherWriter::~OtherWriter()
+{
+    stop();
+}
+
+int OtherWriter::stop()
+{
+    if (m_child.state() == QProcess::NotRunning)
+        return m_commits;
+    QFile stop(m_stopFile);
+    EXPECT_TRUE(stop.open(QIODevice::WriteOnly));
+    stop.close();
+    if (!m_child.waitForFinished(20000)) {
+        ADD_FAILURE() << "the other writer did not stop";
+        m_child.kill();
+        m_child.waitForFinished();
+        return m_commits;
+    }
+    const QList<QByteArray> lines = m_child.readAllStandardOutput().trimmed().split('\n');
+    bool ok = false;
+    const int commits = lines.constLast().toInt(&ok);
+    EXPECT_TRUE(ok && m_child.exitCode() == 0) << m_child.readAllStandardError().toStdString();
+    m_commits = ok ? commits : -1;
+    QFile::remove(m_stopFile);
+    return m_commits;
+}
+
+int runOtherWriterIfAsked()
+{
+    const QByteArray file = qgetenv(kWriterDatabase);
+    if (file.isEmpty())
+        return -1;
+    const QByteArray sql = qgetenv(kWriterSql);
+    const QString stopFile = qEnvironmentVariable(kWriterStop);
+    const unsigned long interval = qEnvironmentVariableIntValue(kWriterInterval);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(file.constData(), &db) != SQLITE_OK)
+        return 2;
+    sqlite3_busy_timeout(db, 10000); // waits out the work's transactions, as any writer does
+    int commits = 0;
+    while (!QFile::exists(stopFile)) {
+        char *error = nullptr;
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "other writer: %s\n", error ? error : "?");
+            sqlite3_free(error);
+            sqlite3_close(db);
+            return 3;
+        }
+        if (++commits == 1) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
+        QThread::msleep(interval);
+    }
+    sqlite3_close(db);
+    std::printf("%d\n", commits);
+    return 0;
 }
 
 } // namespace qntest

@@ -1,6 +1,7 @@
 // Test entry: a Qt application object around the GoogleTest run. Home, data and
 // configuration folders point into a temporary folder, so no test touches the
 // real ones. The MIG schemas are the source tree's.
+#include "support/OtherWriter.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 
@@ -64,6 +65,8 @@ int skipsThatCouldRun(const std::vector<std::string> &skipped)
 
 int main(int argc, char **argv)
 {
+    if (const int writer = qntest::runOtherWriterIfAsked(); writer >= 0)
+        return writer;
     ::testing::InitGoogleTest(&argc, argv);
     auto *skips = new SkipRecorder; // owned by the listener list
     ::testing::UnitTest::GetInstance()->listeners().Append(skips);

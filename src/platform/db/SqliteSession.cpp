@@ -193,11 +193,68 @@ public:
             sqlite3_finalize(control);
         for (sqlite3_stmt *version : std::as_const(m_schemaVersions))
             sqlite3_finalize(version);
+        for (auto &[key, spool] : m_spools) {
+            sqlite3_finalize(spool.insert);
+            sqlite3_finalize(spool.select);
+            sqlite3_finalize(spool.clear);
+        }
         sqlite3_close_v2(m_db);
     }
 
     sqlite3 *db() const { return m_db; }
     const QString &folder() const { return m_folder; }
+
+    // A table of the temporary database that holds the rows of one forward read
+    // while its reader works them, so that no statement of the read stays open
+    // meanwhile. Untyped columns keep each value as it was read; a read within
+    // another one's reader has a table of its own.
+    struct Spool {
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_stmt *select = nullptr; // the rows after a rowid, in order, up to a count
+        sqlite3_stmt *clear = nullptr;
+        QByteArray create;
+    };
+
+    Spool &takeSpool(int columns)
+    {
+        Spool &spool = m_spools[{ m_spoolDepth, columns }];
+        if (!spool.insert) {
+            const QByteArray table
+                = "temp.qn_rows_" + QByteArray::number(m_spoolDepth) + '_' + QByteArray::number(columns);
+            QByteArray names, slots;
+            for (int c = 0; c < columns; ++c) {
+                names += (c ? ",c" : "c") + QByteArray::number(c);
+                slots += c ? ",?" : "?";
+            }
+            spool.create = "CREATE TABLE IF NOT EXISTS " + table + " (" + names + ')';
+            exec(QString::fromUtf8(spool.create));
+            const auto prepared = [this](const QByteArray &sql) {
+                sqlite3_stmt *stmt = nullptr;
+                if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                        nullptr)
+                    != SQLITE_OK)
+                    throw error();
+                return stmt;
+            };
+            spool.insert = prepared("INSERT INTO " + table + " VALUES (" + slots + ')');
+            spool.select
+                = prepared("SELECT " + names + ",rowid FROM " + table + " WHERE rowid>?1 ORDER BY rowid LIMIT ?2");
+            spool.clear = prepared("DELETE FROM " + table);
+        } else {
+            // Made again when a transaction it was made in was rolled back.
+            exec(QString::fromUtf8(spool.create));
+        }
+        ++m_spoolDepth;
+        return spool;
+    }
+
+    // Empties the table for the next read (its pages stay for that read).
+    void releaseSpool(Spool &spool)
+    {
+        --m_spoolDepth;
+        sqlite3_step(spool.clear);
+        sqlite3_reset(spool.clear);
+    }
 
     // The checkpoints a commit left for later (see walCommitted), run now beside
     // the window's thread while the pump keeps the window painted: copying a large
@@ -730,6 +787,8 @@ private:
     };
     std::unordered_map<QString, CachedStatement, TextHash> m_statements;
     QHash<QString, sqlite3_stmt *> m_controls; // transaction statements, prepared once
+    std::map<std::pair<int, int>, Spool> m_spools; // by depth and column count
+    int m_spoolDepth = 0;
     std::list<QString> m_lru;
     QHash<QString, QHash<QString, tsql::Translation>> m_translations; // by current database, then text
     quint64 m_schemaSeen = 0; // the schema generation the translations were made in
@@ -1657,33 +1716,38 @@ private:
             (*chunks)(*out);
             count = 0;
         };
-        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-            if (!out || columns == 0)
-                continue;
-            if (chunks && count == chunkRows)
-                handChunk();
+        // The row the statement `from` stands on, as the next row of `out`.
+        const auto readRow = [&](sqlite3_stmt *from) {
             if (count < out->rows.size()) {
                 QVariantList &row = out->rows[count];
                 if (row.size() == columns && row.isDetached()) {
                     QVariant *values = row.data();
                     for (int c = 0; c < columns; ++c)
-                        readInto(values[c], stmt, c, types[c]);
+                        readInto(values[c], from, c, types[c]);
                     widen(values);
                     ++count;
-                    continue;
+                    return;
                 }
             }
             QVariantList row;
             row.reserve(columns);
             for (int c = 0; c < columns; ++c)
-                row.append(readValue(stmt, c, types[c]));
+                row.append(readValue(from, c, types[c]));
             widen(row.constData());
             if (count < out->rows.size())
                 out->rows[count] = std::move(row);
             else
                 out->rows.append(std::move(row));
             ++count;
+        };
+        if (chunks && columns > 0) {
+            handSpooledChunks(p, stmt, rc, columns, chunkRows, count, readRow, handChunk);
+            count = out->rows.size(); // the lists the reader gave back, kept for the next run
+            return -1;
         }
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt))
+            if (out && columns > 0)
+                readRow(stmt);
         if (rc != SQLITE_DONE)
             throw p.error();
         p.runDueCheckpoints();
@@ -1697,6 +1761,66 @@ private:
         if (readOnly)
             return -1;
         return sqlite3_changes64(p.db());
+    }
+
+    // The rows of a statement read forward go to its reader a chunk at a time, the
+    // statement ended first: they are copied aside as read (in one transaction of
+    // their own when none is open), and each chunk is read back from there by a
+    // statement that ends before the reader gets it. A read left open while its
+    // reader writes would fail each write of the reader at once after another
+    // connection's commit (its snapshot too old to write), and would keep the
+    // write-ahead log from starting again however often it is copied.
+    template<typename ReadRow, typename HandChunk>
+    static void handSpooledChunks(Physical &p, sqlite3_stmt *stmt, int rc, int columns, int chunkRows,
+        qsizetype &count, const ReadRow &readRow, const HandChunk &handChunk)
+    {
+        Physical::Spool &spool = p.takeSpool(columns);
+        const auto released = qScopeGuard([&p, &spool] { p.releaseSpool(spool); });
+        qint64 rows = 0;
+        {
+            const bool own = p.outsideTransaction();
+            if (own)
+                p.exec(u"BEGIN"_s);
+            auto undo = qScopeGuard([&p, own, stmt] {
+                sqlite3_reset(stmt);
+                if (own && !p.outsideTransaction())
+                    sqlite3_exec(p.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            });
+            for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+                for (int c = 0; c < columns; ++c)
+                    sqlite3_bind_value(spool.insert, c + 1, sqlite3_column_value(stmt, c));
+                const int copied = sqlite3_step(spool.insert);
+                sqlite3_reset(spool.insert);
+                if (copied != SQLITE_DONE)
+                    throw p.error();
+                ++rows;
+            }
+            if (rc != SQLITE_DONE)
+                throw p.error();
+            sqlite3_reset(stmt); // the read ends here
+            if (own)
+                p.exec(u"COMMIT"_s);
+            undo.dismiss();
+        }
+        p.runDueCheckpoints();
+        sqlite3_stmt *select = spool.select;
+        qint64 after = 0, handed = 0;
+        do {
+            sqlite3_bind_int64(select, 1, after);
+            sqlite3_bind_int(select, 2, chunkRows);
+            {
+                const auto ended = qScopeGuard([select] { sqlite3_reset(select); });
+                int read = SQLITE_ROW;
+                while ((read = sqlite3_step(select)) == SQLITE_ROW) {
+                    readRow(select);
+                    after = sqlite3_column_int64(select, columns);
+                }
+                if (read != SQLITE_DONE)
+                    throw p.error();
+            }
+            handed += count;
+            handChunk();
+        } while (handed < rows);
     }
 
     bool m_isolated;

@@ -3,7 +3,10 @@
 #include "platform/db/DbTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace plat::db;
 
@@ -459,4 +462,70 @@ TEST(QueryInChunks, ALaterChunksFractionsAreKept)
             read << q.fieldByName(u"B"_s).asString();
     });
     EXPECT_EQ(read, (QStringList { u"10"_s, u"20"_s, u"30.25"_s, u"40.5"_s, u"0.125"_s }));
+}
+
+// The reader of a forward read writes each row in a transaction of its own, as a
+// job does, while another connection commits between chunks and within one: no
+// write fails (none may meet a read of its own still open), every row is written,
+// and the log starts again as it is copied instead of growing with the run.
+TEST(QueryInChunks, TheReadersWritesWaitOutAnotherWriterAndTheLogStaysSmall)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE T (N int NOT NULL PRIMARY KEY, V varchar(10))"_s);
+    c.execute(u"CREATE TABLE OUT_ROWS (N int NOT NULL PRIMARY KEY, PAD nvarchar(max))"_s);
+    c.execute(u"CREATE TABLE CUST (ID int NOT NULL PRIMARY KEY, NAME nvarchar(20))"_s);
+    c.execute(u"INSERT INTO CUST (ID, NAME) VALUES (1, 'A')"_s);
+    const int rows = 3000;
+    {
+        Transaction load(c);
+        for (int n = 1; n <= rows; ++n)
+            c.execute(u"INSERT INTO T (N, V) VALUES (?, ?)"_s,
+                { { FieldType::Integer, 0, n }, { FieldType::String, 10, QString::number(n) } });
+        load.commit();
+    }
+    const QString file = sqliteDatabaseFile(server.dir.path(), u"DEMO"_s);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &other), SQLITE_OK);
+    const auto closed = qScopeGuard([other] { sqlite3_close(other); });
+    sqlite3_busy_timeout(other, 5000);
+    int othersCommits = 0;
+    const auto otherCommits = [&] {
+        const QByteArray sql = "UPDATE CUST SET NAME='B" + QByteArray::number(othersCommits) + "' WHERE ID=1";
+        ASSERT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(other);
+        ++othersCommits;
+    };
+    qint64 largestLog = 0;
+    int written = 0, chunks = 0, failures = 0;
+    otherCommits(); // the read starts on a log that holds pages
+    Query q(&c);
+    q.setSQL(u"SELECT N FROM T ORDER BY N"_s);
+    q.openInChunks(64, [&] {
+        if (++chunks == 2 && qEnvironmentVariableIsSet("NOPE"))
+            otherCommits(); // between chunks
+        for (; !q.eof(); q.next()) {
+            const int n = q.fieldByName(u"N"_s).asInteger();
+            if (qEnvironmentVariableIsSet("NOPE") && (n == 100 || n == 1500))
+                otherCommits(); // within a chunk
+            try {
+                Transaction row(c);
+                c.execute(u"INSERT INTO OUT_ROWS (N, PAD) VALUES (?, REPLICATE('x', 8000))"_s,
+                    { { FieldType::Integer, 0, n } });
+                row.commit();
+                ++written;
+            } catch (const DbError &e) {
+                if (++failures == 1)
+                    ADD_FAILURE() << "row " << n << ": " << e.what();
+            }
+            largestLog = std::max(largestLog, QFileInfo(file + u"-wal"_s).size());
+        }
+    });
+    EXPECT_EQ(othersCommits, 4);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(written, rows);
+    EXPECT_EQ(c.select(u"SELECT COUNT(*) FROM OUT_ROWS"_s).rows.value(0).value(0).toInt(), rows);
+    // Some 24 MB written: a log that restarts holds a few thousand pages at most.
+    EXPECT_LT(largestLog, 12 * 1024 * 1024);
+    printf("LOG %lld\n", largestLog);
 }

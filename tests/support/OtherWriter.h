@@ -1,0 +1,32 @@
+// Another process writing to an embedded database while this process's work runs:
+// a child of the test executable that commits a statement every few milliseconds
+// until it is stopped. The child runs before the test framework starts (see
+// runOtherWriterIfAsked, called by the test entry).
+#pragma once
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+namespace qntest {
+
+class OtherWriter {
+public:
+    // Starts the writer of xSql (SQLite text) on xDatabaseFile; returns once it has committed.
+    OtherWriter(const QString &xDatabaseFile, const QByteArray &xSql, int xIntervalMs = 2);
+    ~OtherWriter();
+    OtherWriter(const OtherWriter &) = delete;
+    OtherWriter &operator=(const OtherWriter &) = delete;
+    // Stops the writer: the commits it made (-1 when it failed).
+    int stop();
+
+private:
+    QProcess m_child;
+    QString m_stopFile;
+    int m_commits = -1;
+};
+
+// In a child started by OtherWriter: writes until told to stop and returns the
+// process's exit code; -1 in any other process.
+int runOtherWriterIfAsked();
+
+} // namespace qntest
