@@ -188,6 +188,8 @@ void recordStatement(sqlite3_stmt *stmt)
     if (!recording() || !sqlite3_stmt_readonly(stmt) || sqlite3_column_count(stmt) == 0)
         return;
     const char *sql = sqlite3_sql(stmt);
+    if (std::strstr(sql, "temp.qn_rows_"))
+        return; // a forward read's rows read back from their copy: the floor reads them once
     std::vector<RunStatement> &texts = runStatements()[stmt];
     for (RunStatement &known : texts)
         if (std::strcmp(known.sql.constData(), sql) == 0) {

@@ -122,6 +122,8 @@ int traced(unsigned type, void *, void *p, void *x)
         return 0; // a trigger's program: part of its statement
     if (sqlite3_strnicmp(sql, "ATTACH", 6) == 0)
         return 0; // the floor attaches its own copies
+    if (std::strstr(sql, "temp.qn_rows_"))
+        return 0; // a forward read's rows copied aside and read back: the floor reads them once
     char *expanded = sqlite3_expanded_sql(stmt);
     if (!expanded)
         qFatal("no expanded text for %s", sql);

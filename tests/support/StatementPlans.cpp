@@ -301,7 +301,9 @@ StatementSteps::Repeated StatementSteps::stopRepeated(qint64 xFewRows, int xDocu
 {
     Repeated repeated;
     for (const Cost &cost : stop()) {
-        if (cost.runs < xDocuments)
+        // A forward read's chunks, read back from where its rows were copied: each
+        // run reads a chunk's rows through the rowid, whatever the selection holds.
+        if (cost.runs < xDocuments || cost.sql.contains(u"temp.qn_rows_"_s))
             continue;
         ++repeated.statements;
         if (cost.most > xFewRows)

@@ -226,7 +226,15 @@ int runOtherWriterIfAsked()
     sqlite3 *db = nullptr;
     if (sqlite3_open(file.constData(), &db) != SQLITE_OK)
         return 2;
-    sqlite3_busy_timeout(db, 10000); // waits out the work's transactions, as any writer does
+    // Waits out the work's transactions as any writer does, but tries again at once
+    // (SQLite's own handler sleeps up to 100 ms, missing the gaps between short ones).
+    sqlite3_busy_handler(
+        db,
+        [](void *, int tries) {
+            QThread::usleep(50);
+            return tries < 200000 ? 1 : 0;
+        },
+        nullptr);
     int commits = 0;
     while (!QFile::exists(stopFile)) {
         char *error = nullptr;

@@ -17,7 +17,8 @@ protected:
     {
         QStringList columns;
         for (int c = 1; c <= 31; ++c)
-            columns << u"ISNULL(CAST(MC"_s + QString::number(c).rightJustified(3, u'0') + u" AS nvarchar(60)),'-')"_s;
+            columns << u"ISNULL(CAST(MC"_s + QString::number(c).rightJustified(3, u'0')
+                    + u" AS nvarchar(60)),'-')"_s;
         return rows(u"SELECT "_s + columns.join(u',') + u" FROM TAXMC ORDER BY MC001,MC002,MC006"_s);
     }
 };

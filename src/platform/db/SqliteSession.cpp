@@ -230,15 +230,15 @@ public:
             exec(QString::fromUtf8(spool.create));
             const auto prepared = [this](const QByteArray &sql) {
                 sqlite3_stmt *stmt = nullptr;
-                if (sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                        nullptr)
+                if (sqlite3_prepare_v3(
+                        m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
                     != SQLITE_OK)
                     throw error();
                 return stmt;
             };
             spool.insert = prepared("INSERT INTO " + table + " VALUES (" + slots + ')');
-            spool.select
-                = prepared("SELECT " + names + ",rowid FROM " + table + " WHERE rowid>?1 ORDER BY rowid LIMIT ?2");
+            spool.select = prepared(
+                "SELECT " + names + ",rowid FROM " + table + " WHERE rowid>?1 ORDER BY rowid LIMIT ?2");
             spool.clear = prepared("DELETE FROM " + table);
         } else {
             // Made again when a transaction it was made in was rolled back.

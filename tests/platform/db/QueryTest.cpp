@@ -502,11 +502,11 @@ TEST(QueryInChunks, TheReadersWritesWaitOutAnotherWriterAndTheLogStaysSmall)
     Query q(&c);
     q.setSQL(u"SELECT N FROM T ORDER BY N"_s);
     q.openInChunks(64, [&] {
-        if (++chunks == 2 && qEnvironmentVariableIsSet("NOPE"))
+        if (++chunks == 2)
             otherCommits(); // between chunks
         for (; !q.eof(); q.next()) {
             const int n = q.fieldByName(u"N"_s).asInteger();
-            if (qEnvironmentVariableIsSet("NOPE") && (n == 100 || n == 1500))
+            if (n == 100 || n == 1500)
                 otherCommits(); // within a chunk
             try {
                 Transaction row(c);
@@ -527,5 +527,4 @@ TEST(QueryInChunks, TheReadersWritesWaitOutAnotherWriterAndTheLogStaysSmall)
     EXPECT_EQ(c.select(u"SELECT COUNT(*) FROM OUT_ROWS"_s).rows.value(0).value(0).toInt(), rows);
     // Some 24 MB written: a log that restarts holds a few thousand pages at most.
     EXPECT_LT(largestLog, 12 * 1024 * 1024);
-    printf("LOG %lld\n", largestLog);
 }

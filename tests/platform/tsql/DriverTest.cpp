@@ -3,10 +3,13 @@
 // functions through prepared statements that the driver keeps and reruns.
 #include "platform/Paths.h"
 #include "platform/db/DbTestSupport.h"
+#include "platform/db/tsql/Translator.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -113,4 +116,126 @@ TEST(TsqlDriver, UserFunctionsFollowTheSchemaAcrossCachedStatements)
     EXPECT_THROW(c.select(call, { stringText(u"0905"_s) }), DbError);
     c.rollbackTrans();
     EXPECT_EQ(QStringList { u"09.05"_s }, firstColumn(c.select(call, { stringText(u"0905"_s) })));
+}
+
+// LIKE by T-SQL's rules, a constant pattern against each row and a pattern that
+// changes with the row: anchors, overlaps, trailing blanks, escapes, classes of
+// one character, texts of several bytes a character, numbers.
+TEST(TsqlDriver, LikeKeepsTsqlsRulesWhetherThePatternIsConstantOrNot)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE L (N int NOT NULL, V nvarchar(20) NULL, P nvarchar(20) NULL)"_s);
+    struct Case {
+        const char *value, *pattern;
+        bool matches;
+    } cases[] = {
+        { "abc", "abc", true },
+        { "abc", "ab", false },
+        { "abc  ", "abc", true },
+        { "abc", "abc ", false },
+        { "", "", true },
+        { "  ", "", true },
+        { "x", "", false },
+        { "", "%", true },
+        { "abc", "%", true },
+        { "a", "a%a", false },
+        { "aa", "a%a", true },
+        { "aXa", "a%a", true },
+        { "abcb", "a%b", true },
+        { "abc", "%b%", true },
+        { "abc", "%d%", false },
+        { "abc", "ABC", false },
+        { "ab ", "%b", true },
+        { "ab c", "%b", false },
+        { "xaybz", "%a%b%", true },
+        { "xbyaz", "%a%b%", false },
+        { "a%b", "a[%]b", true },
+        { "aXb", "a[%]b", false },
+        { "a_b", "%[_]%", true },
+        { "ab", "%[_]%", false },
+        { "abc", "a_c", true },
+        { "ac", "a_c", false },
+        { "b", "[a-c]", true },
+        { "d", "[^a-c]", true },
+        { "統一發票", "%發票", true },
+        { "統一發票", "統一_票", true },
+        { "統一發票", "%發%一%", false },
+        { "銷貨單 ", "%貨單", true },
+    };
+    int n = 0;
+    for (const Case &k : cases)
+        c.execute(u"INSERT INTO L (N, V, P) VALUES (?, ?, ?)"_s,
+            { { FieldType::Integer, 0, ++n }, stringText(QString::fromUtf8(k.value)),
+                stringText(QString::fromUtf8(k.pattern)) });
+    // Each case's pattern as a column (another each row) and as a parameter (the statement's one).
+    const Rows byColumn = c.select(u"SELECT CASE WHEN V LIKE P THEN 1 ELSE 0 END FROM L ORDER BY N"_s);
+    n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.value) + " LIKE " + k.pattern);
+        EXPECT_EQ(byColumn.rows.value(n++).value(0).toInt(), k.matches ? 1 : 0);
+        const Rows constant = c.select(u"SELECT COUNT(*) FROM L WHERE V LIKE ? AND V = ?"_s,
+            { stringText(QString::fromUtf8(k.pattern)), stringText(QString::fromUtf8(k.value)) });
+        EXPECT_EQ(constant.rows.value(0).value(0).toInt() > 0, k.matches);
+    }
+    // An escape character, a number as the value, NULLs.
+    const Rows more = c.select(u"SELECT CASE WHEN 'a%c' LIKE 'a!%c' ESCAPE '!' THEN 1 ELSE 0 END, "
+                               u"CASE WHEN 'abc' LIKE 'a!%c' ESCAPE '!' THEN 1 ELSE 0 END, "
+                               u"CASE WHEN 12.5 LIKE '%2.5' THEN 1 ELSE 0 END, "
+                               u"CASE WHEN 125 LIKE '12%' THEN 1 ELSE 0 END, "
+                               u"CASE WHEN NULL LIKE '%' THEN 1 ELSE 0 END"_s);
+    EXPECT_EQ(firstColumn(more).size(), 1);
+    QStringList got;
+    for (const QVariant &v : more.rows.value(0))
+        got << v.toString();
+    EXPECT_EQ(got, (QStringList { u"1"_s, u"0"_s, u"1"_s, u"1"_s, u"0"_s }));
+}
+
+// A search's pattern is compiled once a statement, not once a row: over many rows
+// the translation's LIKE stays within a small factor of SQLite's own.
+TEST(TsqlDriver, LikeOverManyRowsStaysNearSqlitesOwn)
+{
+    qntest::SqliteServer server;
+    {
+        Connection c(server.connectionString());
+        c.execute(u"CREATE TABLE S (V nvarchar(40) NULL)"_s);
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(sqliteDatabaseFile(server.dir.path(), u"DEMO"_s).toUtf8().constData(), &db), SQLITE_OK);
+    const auto closed = qScopeGuard([db] { sqlite3_close(db); });
+    plat::db::tsql::registerFunctions(db, server.dir.path());
+    ASSERT_EQ(sqlite3_exec(db,
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<200000) "
+                  "INSERT INTO S SELECT printf('SLIP-%08d 客戶%d', i, i % 997) FROM n",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    const auto seconds = [db](const char *sql, int *count) {
+        sqlite3_stmt *stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        QElapsedTimer clock;
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            clock.start();
+            EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            *count = sqlite3_column_int(stmt, 0);
+            sqlite3_reset(stmt);
+            best = std::min(best, clock.nsecsElapsed() / 1e9);
+        }
+        sqlite3_finalize(stmt);
+        return best;
+    };
+    for (const char *pattern : { "%0012%", "%[_]%", "%客戶99_%" }) {
+        SCOPED_TRACE(pattern);
+        int own = 0, ours = 0;
+        const QByteArray p(pattern);
+        const QByteArray ownSql = QByteArray("SELECT COUNT(*) FROM S WHERE V LIKE '") + p + "'";
+        const QByteArray ourSql = QByteArray("SELECT COUNT(*) FROM S WHERE qn_like(V, '") + p + "')";
+        const double sqlite = seconds(ownSql.constData(), &own);
+        const double translated = seconds(ourSql.constData(), &ours);
+        if (p == "%0012%") {
+            EXPECT_EQ(ours, own);
+        }
+        EXPECT_LT(translated, 3 * sqlite + 0.01) << translated << " s against " << sqlite << " s";
+    }
 }

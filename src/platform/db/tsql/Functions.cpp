@@ -10,10 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -649,6 +652,85 @@ bool matches(const QList<PatternItem> &items, const QString &s)
     return p == items.size();
 }
 
+// A pattern compiled once per statement (kept with the statement's constant
+// argument). One of characters and % only is matched on the value's UTF-8 bytes
+// as they are stored: its texts between the %s found in order.
+struct CompiledLike {
+    QList<PatternItem> items;
+    QChar escape;
+    bool literal = false;
+    bool anchoredStart = false, anchoredEnd = false, anyAtAll = false;
+    QList<QByteArray> texts;
+};
+
+std::unique_ptr<CompiledLike> compileLike(const QString &pattern, QChar escape, bool hasEscape)
+{
+    auto compiled = std::make_unique<CompiledLike>();
+    compiled->escape = escape;
+    compiled->items = compilePattern(pattern, escape, hasEscape);
+    // A class of one character ("[%]", as a search escapes one) is that character.
+    for (PatternItem &item : compiled->items)
+        if (item.kind == PatternItem::Set && !item.negated && item.set.size() == 2
+            && item.set.at(0) == item.set.at(1))
+            item = { PatternItem::Char, item.set.at(0), {}, false };
+    compiled->literal
+        = std::all_of(compiled->items.cbegin(), compiled->items.cend(), [](const PatternItem &item) {
+              return item.kind == PatternItem::Any || item.kind == PatternItem::Char;
+          });
+    if (!compiled->literal)
+        return compiled;
+    const QList<PatternItem> &items = compiled->items;
+    compiled->anchoredStart = items.isEmpty() || items.first().kind != PatternItem::Any;
+    compiled->anchoredEnd = items.isEmpty() || items.last().kind != PatternItem::Any;
+    QString text;
+    for (const PatternItem &item : items) {
+        if (item.kind == PatternItem::Char) {
+            text += item.ch;
+            continue;
+        }
+        compiled->anyAtAll = true;
+        if (!text.isEmpty())
+            compiled->texts.append(std::exchange(text, QString()).toUtf8());
+    }
+    if (!text.isEmpty() || compiled->texts.isEmpty())
+        compiled->texts.append(text.toUtf8());
+    return compiled;
+}
+
+bool literalMatches(const CompiledLike &p, const char *s, qsizetype n)
+{
+    const QList<QByteArray> &texts = p.texts;
+    if (!p.anyAtAll)
+        return n == texts.first().size() && std::memcmp(s, texts.first().constData(), size_t(n)) == 0;
+    qsizetype from = 0, to = n, first = 0, last = texts.size();
+    if (p.anchoredStart) {
+        const QByteArray &t = texts.first();
+        if (t.size() > n || std::memcmp(s, t.constData(), size_t(t.size())) != 0)
+            return false;
+        from = t.size();
+        ++first;
+    }
+    if (p.anchoredEnd) {
+        const QByteArray &t = texts.last();
+        if (t.size() > n - from || std::memcmp(s + n - t.size(), t.constData(), size_t(t.size())) != 0)
+            return false;
+        to = n - t.size();
+        --last;
+    }
+    for (qsizetype k = first; k < last; ++k) {
+        const QByteArray &t = texts[k];
+        if (t.isEmpty())
+            continue;
+        const void *at = to - from >= t.size()
+            ? memmem(s + from, size_t(to - from), t.constData(), size_t(t.size()))
+            : nullptr;
+        if (!at)
+            return false;
+        from = static_cast<const char *>(at) - s + t.size();
+    }
+    return true;
+}
+
 void like(sqlite3_context *c, int n, sqlite3_value **v)
 {
     if (isNull(v[0]) || isNull(v[1]) || (n > 2 && isNull(v[2])))
@@ -661,16 +743,36 @@ void like(sqlite3_context *c, int n, sqlite3_value **v)
                 c, u"The invalid escape character \""_s % e % u"\" was specified in a LIKE predicate."_s);
         escape = e.at(0);
     }
-    const QList<PatternItem> items = compilePattern(textOf(v[1]), escape, n > 2);
-    const QString value = textOf(v[0]);
-    bool ok = matches(items, value);
-    if (!ok) {
-        qsizetype end = value.size();
-        while (end > 0 && value.at(end - 1) == u' ')
-            --end;
-        ok = end < value.size() && matches(items, value.left(end));
+    std::unique_ptr<CompiledLike> made;
+    const auto *kept = static_cast<const CompiledLike *>(sqlite3_get_auxdata(c, 1));
+    if (!kept || kept->escape != escape) {
+        made = compileLike(textOf(v[1]), escape, n > 2);
+        kept = made.get();
+    }
+    bool ok = false;
+    if (kept->literal && sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+        const char *text = reinterpret_cast<const char *>(sqlite3_value_text(v[0]));
+        qsizetype size = sqlite3_value_bytes(v[0]);
+        ok = literalMatches(*kept, text, size);
+        if (!ok && size > 0 && text[size - 1] == ' ') {
+            while (size > 0 && text[size - 1] == ' ')
+                --size;
+            ok = literalMatches(*kept, text, size);
+        }
+    } else {
+        const QString value = textOf(v[0]);
+        ok = matches(kept->items, value);
+        if (!ok) {
+            qsizetype end = value.size();
+            while (end > 0 && value.at(end - 1) == u' ')
+                --end;
+            ok = end < value.size() && matches(kept->items, value.left(end));
+        }
     }
     sqlite3_result_int(c, ok ? 1 : 0);
+    // Kept while the pattern stays the statement's same value (SQLite may drop it at once).
+    if (made)
+        sqlite3_set_auxdata(c, 1, made.release(), [](void *p) { delete static_cast<CompiledLike *>(p); });
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+// The voucher media job while another process writes to the company database:
+// its renumbering, its staging of small vouchers and its file end as a run alone
+// ends, with no error line.
+#include "vouchermedia/VoucherMediaFixture.h"
+#include "support/OtherWriter.h"
+
+#include "vouchermedia/TAXPB03Job.h"
+
+using namespace qntest;
+
+namespace {
+
+class MediaBesideWritersTest : public VoucherMediaFixture { };
+
+} // namespace
+
+TEST_F(MediaBesideWritersTest, ARunBesideAnotherWriterEndsAsARunAlone)
+{
+    // Two months of more vouchers than two chunks of the forward read, entered out of
+    // their invoices' order (so the run renumbers them), small ones among them.
+    const QStringList formats { u"21"_s, u"22"_s, u"25"_s, u"31"_s, u"32"_s, u"35"_s };
+    for (int i = 0; i < 700; ++i) {
+        const QString format = formats[i % formats.size()];
+        const QString month = i % 3 == 0 ? u"202510"_s : u"202509"_s;
+        const QString number = (format.startsWith(u'3') ? u"AB"_s : u"AA"_s)
+            + QString::number(1000 - i).rightJustified(8, u'0');
+        const double amount = i % 5 == 0 ? 300 : 100 + (i * 37) % 9000;
+        voucher(u"C1"_s, month, format, number, amount, double(qRound(amount * 0.05)), u"1"_s,
+            format.startsWith(u'2') ? u"1"_s : QString(), month + QString::number(1 + i % 28).rightJustified(2, u'0'));
+    }
+    for (const char *table : { "TAXMC", "TAXMD", "TAXMF" })
+        rawSql(QString::fromLatin1("CREATE TABLE SAVED_%1 AS SELECT * FROM %1").arg(QLatin1StringView(table)));
+    const auto restore = [this] {
+        for (const char *table : { "TAXMC", "TAXMD", "TAXMF" })
+            rawSql(QString::fromLatin1("DELETE FROM %1; INSERT INTO %1 SELECT * FROM SAVED_%1")
+                    .arg(QLatin1StringView(table)));
+        QFile::remove(mediaFile(u"202510"_s));
+    };
+    const QString options = u"ed13=C1||sp02=202509,202510||chk07=Y"_s;
+    const auto outcome = [this] {
+        return rows(u"SELECT MC002,MC006,MC010,MC016 FROM TAXMC ORDER BY MC010"_s)
+            + rows(u"SELECT MD001,MD002,MD004 FROM TAXMD ORDER BY MD002,MD004"_s)
+            + rows(u"SELECT MF001,MF002,MF003,MF005,MF007,MF008 FROM TAXMF ORDER BY MF001,MF002,MF005"_s)
+            + QStringList { QString::fromLatin1(bytes(mediaFile(u"202510"_s)).toBase64()) };
+    };
+    auto job = run<TAXPB03Job>(options);
+    ASSERT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    const QStringList alone = outcome();
+    ASSERT_GT(bytes(mediaFile(u"202510"_s)).size(), 700 * 81);
+    restore();
+    {
+        OtherWriter other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s),
+            "UPDATE TAXMA SET MA002=MA002 WHERE MA001='C2'");
+        job = run<TAXPB03Job>(options);
+        EXPECT_GE(other.stop(), 2);
+    }
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().left(2000).toStdString();
+    EXPECT_FALSE(job->resultText().contains(u"XXX"_s)) << job->resultText().left(2000).toStdString();
+    EXPECT_EQ(outcome(), alone);
+}
