@@ -54,8 +54,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kPassword = u"Bench-Pass1"_s;
-const QStringList kJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB03"_s, u"TAXPB06"_s, u"TAXPB88"_s, u"COPPI80"_s,
-    u"TAXPI03"_s, u"COPPI01"_s };
+const QStringList kJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB03"_s, u"TAXPB06"_s, u"TAXPB88"_s, u"TAXPB97"_s,
+    u"COPPI80"_s, u"TAXPI03"_s, u"COPPI01"_s };
 // The forms whose 查詢 is measured (the others are jobs).
 const QStringList kQueries { u"COPPI80"_s, u"TAXPI03"_s, u"COPPI01"_s };
 
@@ -272,11 +272,33 @@ double floorSeconds(const QString &xFolder)
     return seconds;
 }
 
+// The peak resident memory of this process's own image (VmHWM): a child forked
+// from a large parent starts from the parent's figure in getrusage, even after exec.
 long peakKB()
 {
-    rusage r {};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_maxrss;
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The check of the figure: a child that holds a known amount, started by a parent
+// that holds much more, reports its own amount and not the parent's.
+int peakCheck(const QString &xSelf)
+{
+    constexpr qsizetype kParentMB = 256, kChildMB = 32;
+    QByteArray held(kParentMB << 20, 'p'); // touched: resident
+    QProcess child;
+    child.start(xSelf, { u"hold"_s, QString::number(kChildMB) });
+    child.waitForFinished(-1);
+    const double childMB = child.readAllStandardOutput().trimmed().toDouble() / 1024;
+    const bool ok = childMB >= kChildMB && childMB < kChildMB + 64 && held.at(held.size() / 2) == 'p';
+    std::printf("a child holding %lld MB beside a parent of %lld MB: %.1f MB (%s)\n", (long long)kChildMB,
+        (long long)kParentMB, childMB, ok ? "its own" : "wrong");
+    return ok ? 0 : 1;
 }
 
 // The child: logs in to the installation as ADMIN and runs the job; prints
@@ -319,7 +341,7 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
         const QDate start = first.month() % 2 ? first : first.addMonths(-1);
         options = u"me02="_s + ZtDisplayValue(vt_YYMM, start.toString(u"yyyyMM"_s))
             + u"||ed04=DEMO||ed08=BENCH.TET"_s;
-    } else if (xJob == u"TAXPB88")
+    } else if (xJob == u"TAXPB88" || xJob == u"TAXPB97")
         options
             = u"edPathXML="_s + xOut + u"||sp01="_s + day(first) + u',' + day(first.addMonths(1).addDays(-1));
     QElapsedTimer clock;
@@ -424,6 +446,13 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == u"run")
         return runOne(args.value(1), args.value(2), args.value(3), form);
+    if (args.value(0) == u"peakcheck")
+        return peakCheck(app.applicationFilePath());
+    if (args.value(0) == u"hold") {
+        const QByteArray held(args.value(1).toLongLong() << 20, 'h');
+        std::printf("%ld\n", held.at(held.size() - 1) == 'h' ? peakKB() : -1L);
+        return 0;
+    }
 
     QStringList sizes, jobs = kJobs;
     bool forms = false;
@@ -457,11 +486,21 @@ int main(int argc, char **argv)
             demo.run();
         }
         qputenv("QN_BENCH_MONTH", multiply(findFile(install, u"DEMO.db"_s), scale, divisor).toUtf8());
+        // The B2C upload takes the slips as consumers' (no buyer), not uploaded yet.
+        const auto prepare = [&](const QString &job) {
+            if (job != u"TAXPB97"_s)
+                return true;
+            sqlite3 *db = nullptr;
+            sqlite3_open(findFile(install, u"DEMO.db"_s).toUtf8().constData(), &db);
+            exec(db, u"UPDATE COPTG SET TG015='', TG259='N'"_s);
+            sqlite3_close(db);
+            return true;
+        };
         for (const QString &job : jobs) {
             Figure f, fromForm;
             qint64 gap = -1;
-            if (!runChild(app.applicationFilePath(), root.path(), job, false, f, gap)
-                || (forms && !kQueries.contains(job)
+            if (!prepare(job) || !runChild(app.applicationFilePath(), root.path(), job, false, f, gap)
+                || (forms && !kQueries.contains(job) && prepare(job)
                     && !runChild(app.applicationFilePath(), root.path(), job, true, fromForm, gap))) {
                 std::printf("%-6s %-9s did not run\n", qPrintable(size), qPrintable(job));
                 failed = true;

@@ -25,6 +25,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The documents a run reads at a time.
+constexpr int kDocumentChunkRows = 256;
+
 // Restores the normal cursor however the writing ends.
 // The stored form of a date in the user's style or already stored (a queued option).
 QString storedDate(const QString &text)
@@ -176,14 +179,48 @@ void MigBatchJob::FreeBatch()
     FBatchNo = FStartTime.toString(u"yyyyMMddHHmmss"_s) + u'_' + FUserID;
     const auto batchLock = holdBatch(FBatchNo);
     addResult(u"批次號:"_s + FBatchNo);
-    RunSQL(&qryMain, FqryTemp, 0, true);
-    if (qryMain.isEmpty())
-        return;
-    StatusStart(0, PRID, qryMain.recordCount(), 0);
     // Each document's marks are on the disk before its file is placed.
     BatchConnect.setDurableCommits(true);
     const auto normal = qScopeGuard([this] { BatchConnect.setDurableCommits(false); });
-    DoOneBatch();
+    // The documents are read forward, a chunk at a time: a period's are never held.
+    struct DocumentsEnded { };
+    bool entered = false;
+    try {
+        RunSQLInChunks(
+            &qryMain, FqryTemp, kDocumentChunkRows,
+            [&] {
+                if (!entered) {
+                    entered = true;
+                    if (qryMain.isEmpty())
+                        throw DocumentsEnded();
+                    StatusStart(0, PRID, documentCount(), 0);
+                }
+                if (!runDocuments())
+                    throw DocumentsEnded();
+            },
+            true);
+    } catch (const DocumentsEnded &) {
+    }
+}
+
+int MigBatchJob::documentCount()
+{
+    const int read = qryMain.recordCount();
+    if (read < kDocumentChunkRows)
+        return read;
+    // The selection counted without its order (which a derived table may not have).
+    QString selection = plat::trim(qryMain.sqlText());
+    const qsizetype order = selection.lastIndexOf(u" ORDER BY "_s, -1, Qt::CaseInsensitive);
+    if (order > 0 && !selection.mid(order).contains(u')'))
+        selection.truncate(order);
+    TADOQuery counter;
+    counter.connection = &BatchConnect;
+    // Only the progress bar's length: a failure is no error of the run.
+    if (!dm->PrepareSQL(
+            &counter, u"SELECT COUNT(*) AS FCOUNT FROM ("_s + selection + u") AS DOCUMENTS"_s, IsReBuildSQL)
+        || !dm->RunSQL(&counter, FqryTemp, 0, false) || counter.isEmpty())
+        return read;
+    return std::max(read, counter.field(0)->asInteger());
 }
 
 QString MigBatchJob::OutputFolderName() const
@@ -210,17 +247,23 @@ bool MigBatchJob::CheckOutputFolder()
 
 void MigBatchJob::DoOneBatch()
 {
+    runDocuments();
+}
+
+bool MigBatchJob::runDocuments()
+{
     for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
         if (OnIdle)
             OnIdle();
         if (StopRequested()) {
             addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
-            break;
+            return false;
         }
         if (!processDocument())
-            break;
+            return false;
         StatusProcess();
     }
+    return true;
 }
 
 // One document in one transaction; false stops the run.

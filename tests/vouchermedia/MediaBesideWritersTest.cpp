@@ -1,8 +1,8 @@
 // The voucher media job while another process writes to the company database:
 // its renumbering, its staging of small vouchers and its file end as a run alone
 // ends, with no error line.
-#include "vouchermedia/VoucherMediaFixture.h"
 #include "support/OtherWriter.h"
+#include "vouchermedia/VoucherMediaFixture.h"
 
 #include "vouchermedia/TAXPB03Job.h"
 
@@ -26,14 +26,16 @@ TEST_F(MediaBesideWritersTest, ARunBesideAnotherWriterEndsAsARunAlone)
             + QString::number(1000 - i).rightJustified(8, u'0');
         const double amount = i % 5 == 0 ? 300 : 100 + (i * 37) % 9000;
         voucher(u"C1"_s, month, format, number, amount, double(qRound(amount * 0.05)), u"1"_s,
-            format.startsWith(u'2') ? u"1"_s : QString(), month + QString::number(1 + i % 28).rightJustified(2, u'0'));
+            format.startsWith(u'2') ? u"1"_s : QString(),
+            month + QString::number(1 + i % 28).rightJustified(2, u'0'));
     }
     for (const char *table : { "TAXMC", "TAXMD", "TAXMF" })
-        rawSql(QString::fromLatin1("CREATE TABLE SAVED_%1 AS SELECT * FROM %1").arg(QLatin1StringView(table)));
+        rawSql(
+            QString::fromLatin1("CREATE TABLE SAVED_%1 AS SELECT * FROM %1").arg(QLatin1StringView(table)));
     const auto restore = [this] {
         for (const char *table : { "TAXMC", "TAXMD", "TAXMF" })
             rawSql(QString::fromLatin1("DELETE FROM %1; INSERT INTO %1 SELECT * FROM SAVED_%1")
-                    .arg(QLatin1StringView(table)));
+                       .arg(QLatin1StringView(table)));
         QFile::remove(mediaFile(u"202510"_s));
     };
     const QString options = u"ed13=C1||sp02=202509,202510||chk07=Y"_s;

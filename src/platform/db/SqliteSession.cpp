@@ -29,6 +29,7 @@
 #include <future>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -1663,6 +1664,11 @@ private:
         DescribedDatabases databases;
         if (!cached.described)
             databases = describedDatabases(p, stmt);
+        // Rows read in chunks are copied aside as read (see handSpooledChunks): the copy's
+        // table is ready, and its transaction begun, before the statement's first step.
+        std::optional<SpoolRun> spooled;
+        if (out && m_chunks && sqlite3_column_count(stmt) > 0)
+            spooled.emplace(p, stmt, sqlite3_column_count(stmt));
         int rc = sqlite3_step(stmt);
         if (cached.described
             && sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != cached.reprepared) {
@@ -1740,8 +1746,9 @@ private:
                 out->rows.append(std::move(row));
             ++count;
         };
-        if (chunks && columns > 0) {
-            handSpooledChunks(p, stmt, rc, columns, chunkRows, count, readRow, handChunk);
+        // (a statement prepared again with other columns as it ran is handed on whole)
+        if (chunks && columns > 0 && spooled && spooled->columns == columns) {
+            handSpooledChunks(p, *spooled, rc, columns, chunkRows, count, readRow, handChunk);
             count = out->rows.size(); // the lists the reader gave back, kept for the next run
             return -1;
         }
@@ -1770,37 +1777,69 @@ private:
     // reader writes would fail each write of the reader at once after another
     // connection's commit (its snapshot too old to write), and would keep the
     // write-ahead log from starting again however often it is copied.
+    // The copy of a forward read's rows: its table taken, and a transaction of its
+    // own begun where none is open (one for all the rows copied); rolled back and the
+    // table emptied however the read ends.
+    struct SpoolRun {
+        SpoolRun(Physical &p, sqlite3_stmt *source, int columns)
+            : p(p), source(source), columns(columns), spool(p.takeSpool(columns)), own(p.outsideTransaction())
+        {
+            if (own) {
+                try {
+                    p.exec(u"BEGIN"_s);
+                } catch (...) {
+                    p.releaseSpool(spool);
+                    throw;
+                }
+            }
+        }
+        ~SpoolRun()
+        {
+            if (own && !committed) {
+                sqlite3_reset(source);
+                if (!p.outsideTransaction())
+                    sqlite3_exec(p.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            p.releaseSpool(spool);
+        }
+        SpoolRun(const SpoolRun &) = delete;
+        SpoolRun &operator=(const SpoolRun &) = delete;
+        Physical &p;
+        sqlite3_stmt *source;
+        int columns;
+        Physical::Spool &spool;
+        bool own;
+        bool committed = false;
+    };
+
+    // The rows of a statement read forward go to its reader a chunk at a time, the
+    // statement ended first: they are copied aside as read, and each chunk is read
+    // back from there by a statement that ends before the reader gets it. A read
+    // left open while its reader writes would fail each write of the reader at once
+    // after another connection's commit (its snapshot too old to write), and would
+    // keep the write-ahead log from starting again however often it is copied.
     template<typename ReadRow, typename HandChunk>
-    static void handSpooledChunks(Physical &p, sqlite3_stmt *stmt, int rc, int columns, int chunkRows,
+    static void handSpooledChunks(Physical &p, SpoolRun &run, int rc, int columns, int chunkRows,
         qsizetype &count, const ReadRow &readRow, const HandChunk &handChunk)
     {
-        Physical::Spool &spool = p.takeSpool(columns);
-        const auto released = qScopeGuard([&p, &spool] { p.releaseSpool(spool); });
+        sqlite3_stmt *stmt = run.source;
+        Physical::Spool &spool = run.spool;
         qint64 rows = 0;
-        {
-            const bool own = p.outsideTransaction();
-            if (own)
-                p.exec(u"BEGIN"_s);
-            auto undo = qScopeGuard([&p, own, stmt] {
-                sqlite3_reset(stmt);
-                if (own && !p.outsideTransaction())
-                    sqlite3_exec(p.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-            });
-            for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
-                for (int c = 0; c < columns; ++c)
-                    sqlite3_bind_value(spool.insert, c + 1, sqlite3_column_value(stmt, c));
-                const int copied = sqlite3_step(spool.insert);
-                sqlite3_reset(spool.insert);
-                if (copied != SQLITE_DONE)
-                    throw p.error();
-                ++rows;
-            }
-            if (rc != SQLITE_DONE)
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+            for (int c = 0; c < columns; ++c)
+                sqlite3_bind_value(spool.insert, c + 1, sqlite3_column_value(stmt, c));
+            const int copied = sqlite3_step(spool.insert);
+            sqlite3_reset(spool.insert);
+            if (copied != SQLITE_DONE)
                 throw p.error();
-            sqlite3_reset(stmt); // the read ends here
-            if (own)
-                p.exec(u"COMMIT"_s);
-            undo.dismiss();
+            ++rows;
+        }
+        if (rc != SQLITE_DONE)
+            throw p.error();
+        sqlite3_reset(stmt); // the read ends here
+        if (run.own) {
+            p.exec(u"COMMIT"_s);
+            run.committed = true;
         }
         p.runDueCheckpoints();
         sqlite3_stmt *select = spool.select;
