@@ -466,10 +466,10 @@ int main(int argc, char **argv)
     }
     if (sizes.isEmpty())
         sizes = { u"S"_s, u"M"_s };
-    QHash<QString, Figure> atS;
+    QHash<QString, Figure> atS, formAtS;
     bool failed = false;
-    std::printf("%-6s %-9s %9s %9s %8s %8s %9s %8s %7s %9s\n", "size", "job", "seconds", "peak MB",
-        "x S time", "x S mem", "floor s", "x floor", "errors", "gap ms");
+    std::printf("%-6s %-9s %9s %9s %8s %8s %9s %8s %7s %9s %9s %8s\n", "size", "job", "seconds", "peak MB",
+        "x S time", "x S mem", "floor s", "x floor", "errors", "gap ms", "form MB", "x S form");
     for (const QString &size : sizes) {
         const int scale = size == u"L" ? 100 : size == u"M" ? 10 : 1;
         const int divisor = size == u"smoke" ? 10 : 1;
@@ -509,12 +509,20 @@ int main(int argc, char **argv)
             if (size == u"S" || size == u"smoke")
                 atS.insert(job, f);
             const Figure s = atS.value(job);
-            std::printf("%-6s %-9s %9.2f %9.1f %8s %8s %9.3f %8s %7d %9s\n", qPrintable(size),
+            const bool fromAForm = forms && !kQueries.contains(job);
+            if (fromAForm && (size == u"S" || size == u"smoke"))
+                formAtS.insert(job, fromForm);
+            const Figure formS = formAtS.value(job);
+            std::printf("%-6s %-9s %9.2f %9.1f %8s %8s %9.3f %8s %7d %9s %9s %8s\n", qPrintable(size),
                 qPrintable(job), f.seconds, f.peakMB,
                 s.seconds > 0 ? qPrintable(QString::number(f.seconds / s.seconds, 'f', 1)) : "-",
                 s.peakMB > 0 ? qPrintable(QString::number(f.peakMB / s.peakMB, 'f', 2)) : "-", f.floorSeconds,
                 f.floorSeconds > 0 ? qPrintable(QString::number(f.seconds / f.floorSeconds, 'f', 1)) : "-",
-                f.errors, gap >= 0 && !kQueries.contains(job) ? qPrintable(QString::number(gap)) : "-");
+                f.errors, gap >= 0 && !kQueries.contains(job) ? qPrintable(QString::number(gap)) : "-",
+                fromAForm ? qPrintable(QString::number(fromForm.peakMB, 'f', 1)) : "-",
+                fromAForm && formS.peakMB > 0
+                    ? qPrintable(QString::number(fromForm.peakMB / formS.peakMB, 'f', 2))
+                    : "-");
             std::fflush(stdout);
         }
     }

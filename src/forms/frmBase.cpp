@@ -2,6 +2,7 @@
 
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
+#include "controls/ResultLinesView.h"
 #include "controls/WidgetServices.h"
 #include "core/CallWork.h"
 #include "core/ClientDataSet.h"
@@ -369,7 +370,9 @@ bool TfrmBase::CheckRequiredControls(const QString &xNames, QString *xFault)
 
 void TfrmBase::addResult(const QString &xMsg)
 {
-    if (QPlainTextEdit *memo = resultMemo())
+    if (ResultLinesView *lines = resultLines())
+        lines->appendPlainText(xMsg);
+    else if (QPlainTextEdit *memo = resultMemo())
         memo->appendPlainText(xMsg);
     else
         m_lines.append(xMsg);
@@ -401,6 +404,8 @@ void TfrmBase::addResultInfo(const QString &xMsg, bool isSYSKD)
 
 void TfrmBase::clearResult()
 {
+    if (ResultLinesView *lines = resultLines())
+        lines->clear();
     if (QPlainTextEdit *memo = resultMemo())
         memo->clear();
     m_lines.clear();
@@ -408,6 +413,8 @@ void TfrmBase::clearResult()
 
 QString TfrmBase::resultText() const
 {
+    if (ResultLinesView *lines = resultLines())
+        return lines->toPlainText();
     if (QPlainTextEdit *memo = resultMemo())
         return memo->toPlainText();
     return m_lines.join(u'\n');

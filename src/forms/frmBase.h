@@ -25,6 +25,7 @@ class ConditionControl;
 class QAction;
 class QMenu;
 class QPlainTextEdit;
+class ResultLinesView;
 namespace plat {
 class Workbook;
 }
@@ -283,6 +284,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // The memo of the result list, when the form has one.
     virtual QPlainTextEdit *resultMemo() const { return nullptr; }
+    // The result box of a job's window (instead of a memo).
+    virtual ResultLinesView *resultLines() const { return nullptr; }
     // A dataset of the form by name (the number-field slots name them).
     virtual TDataSet *FindDataSet(const QString &xName)
     {

@@ -75,8 +75,7 @@ void TfrmBatch::buildLayout()
 
     tsResult = new QWidget(PageControl1);
     auto *resultPage = new QVBoxLayout(tsResult);
-    meResult = new QPlainTextEdit(tsResult);
-    meResult->setReadOnly(true);
+    meResult = new ResultLinesView(tsResult);
     resultPage->addWidget(meResult);
     PageControl1->addTab(tsResult, u"執行結果"_s);
 

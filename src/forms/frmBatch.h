@@ -5,6 +5,7 @@
 // turns the controls into options, runs the job and shows its result lines and
 // progress. "停止" asks the job to stop before its next row.
 #pragma once
+#include "controls/ResultLinesView.h"
 #include "forms/frmBase.h"
 
 #include <memory>
@@ -29,7 +30,7 @@ public:
     QWidget *ts01 = nullptr; // "條件設定": the job places its condition controls in conditionLayout()
     QWidget *tsResult = nullptr; // "執行結果"
     QWidget *tsSystem = nullptr; // "系統說明"
-    QPlainTextEdit *meResult = nullptr;
+    ResultLinesView *meResult = nullptr;
     QPlainTextEdit *meSystem = nullptr;
     QPushButton *btnExecute = nullptr; // "執行"
     QPushButton *btnLoadWhere = nullptr; // "取前次"
@@ -68,7 +69,7 @@ protected:
     // Takes the job: the conditions' captions, value types, defaults and the
     // required marks go to the controls of the same names (create them first).
     void SetJob(std::unique_ptr<BatchJob> xJob);
-    QPlainTextEdit *resultMemo() const override { return meResult; }
+    ResultLinesView *resultLines() const override { return meResult; }
     // A running job is asked to stop instead of closing under it.
     void closeEvent(QCloseEvent *event) override;
     // F10 runs (執行), F9 queues (派班) when the button is shown and enabled.

@@ -20,6 +20,7 @@
 
 #include "core/DbTypes.h"
 #include "core/JobOptions.h"
+#include "core/ResultLineStore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -154,8 +155,8 @@ public:
     QString FFinalMessage;
     QDateTime FStartTime;
     QString DateType, DateSign; // the user's date style and separator
-    const QStringList &ResultLines() const { return m_lines; }
-    QString resultText() const { return m_lines.join(u'\n'); }
+    QStringList ResultLines() const { return m_lines.toList(); }
+    QString resultText() const { return m_lines.text(); }
     // The result lines so far that report an error ("XXX").
     int ErrorLineCount() const { return m_errorLines; }
     void clearResult();
@@ -236,7 +237,7 @@ protected:
 
 private:
     QList<JobCondition> m_conditions;
-    QStringList m_lines;
+    ResultLineStore m_lines;
     int m_errorLines = 0;
     bool m_running = false;
     bool m_stopRequested = false;
