@@ -203,7 +203,8 @@ TEST_F(KeptFieldsOnAFullDiskTest, ARunOutOfDiskIsMadeWholeByTheRerun)
             };
         });
         disk->makeRoom();
-        EXPECT_GT(full->FRollBacks + full->FErrors, 0) << full->resultText().toStdString();
+        EXPECT_TRUE(full->resultText().contains(u"disk is full"_s)) << full->resultText().toStdString();
+        EXPECT_GT(full->FRollBacks, 0) << full->resultText().toStdString();
         EXPECT_LT(written().size(), 10);
         const auto rerun = runJob(jobName);
         EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
