@@ -73,6 +73,8 @@ void TAXPB81Job::DoTAXWR()
     const QList<CountStep> steps = countSteps(Glb->isTaxV2);
     TADOQuery counts(&BatchConnect), write(&BatchConnect);
     for (const QString &day : days) {
+        if (StopBeforeNext())
+            return;
         // (company, type) -> the counts of the day, in the order the steps first name them
         QMap<std::pair<QString, QString>, QMap<QString, qint64>> rows;
         for (const CountStep &step : steps) {

@@ -4,7 +4,6 @@
 #include "core/DataSetHelpers.h"
 #include "core/DateArith.h"
 #include "core/Global.h"
-#include "core/Messages.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
@@ -170,12 +169,8 @@ void TAXPB81Job::FreeBatch()
     RunSQL(&qryMain, QVariantList {}, 0, true);
     StatusStart(0, PRID, qryMain.recordCount(), 0);
     for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
-        if (OnIdle)
-            OnIdle();
-        if (StopRequested()) {
-            addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
+        if (StopBeforeNext())
             break;
-        }
         DoOneBatch();
         StatusProcess();
     }

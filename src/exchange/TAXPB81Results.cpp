@@ -65,6 +65,8 @@ void TAXPB81Job::DoImportSummaryResult()
         u" INSERT INTO TAXWQ (WQ001,WQ002,WQ003,WQ004,WQ005,WQ006,WQ007) VALUES "
         u"(:WQ001,:WQ002,:WQ003,:WQ004,:WQ005,:WQ006,:WQ007) "_s);
     for (const QString &day : days) {
+        if (StopBeforeNext())
+            break;
         const QString folder = JoinPath(summaries, day);
         if (!QFileInfo(plat::paths::toLocal(folder)).isDir()) {
             addResult(u"WWW turnkey的[檢核資料]未產生.(SummaryResultPath): "_s + folder);

@@ -300,6 +300,7 @@ bool BatchJob::Execute(bool xClearResult)
         return false;
     m_running = true;
     m_stopRequested = false;
+    m_stopSaid = false;
     const auto done = qScopeGuard([this] {
         m_running = false;
         plat::messages().setWaitCursor(false);
@@ -454,14 +455,22 @@ void BatchJob::runPerRowForward()
     OnBatchExit();
 }
 
-bool BatchJob::runOneRow()
+bool BatchJob::StopBeforeNext()
 {
     if (OnIdle)
         OnIdle();
-    if (m_stopRequested && AllowStop) {
-        addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
+    if (!m_stopRequested || !AllowStop)
         return false;
-    }
+    if (!m_stopSaid)
+        addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
+    m_stopSaid = true;
+    return true;
+}
+
+bool BatchJob::runOneRow()
+{
+    if (StopBeforeNext())
+        return false;
     m_endRows = false;
     try {
         if (BeforeOneBatch()) {

@@ -234,6 +234,10 @@ protected:
     // The rows of the main query end after the current one.
     void EndRows() { m_endRows = true; }
     bool StopRequested() const { return m_stopRequested; }
+    // Between two rows, or two steps of a walk (a day): the window has its turn
+    // (OnIdle), and a stop asked for (where the job allows one) ends the rows or
+    // the walk, said once a run. True when they end here.
+    bool StopBeforeNext();
 
 private:
     QList<JobCondition> m_conditions;
@@ -241,6 +245,7 @@ private:
     int m_errorLines = 0;
     bool m_running = false;
     bool m_stopRequested = false;
+    bool m_stopSaid = false;
     bool m_endRows = false;
     int m_progress = 0, m_progressMax = 0;
     QString conditionValue(const JobCondition &xCondition) const;

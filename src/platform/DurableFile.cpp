@@ -58,9 +58,10 @@ QString hostMark()
     return mark;
 }
 
-// The temporaries of the folder whose names start with prefix that a writer of this host left,
-// whose process is gone. Another host's writer (a shared folder) has a process id that means
-// nothing here, and a name without a host (an earlier version's) names none: both stay.
+// The temporaries of the folder that a writer of this host left, whose process is gone: of
+// the file whose name ends prefix (".<name>."), or with no prefix of any file. Another host's
+// writer (a shared folder) has a process id that means nothing here, and a name without a host
+// (an earlier version's) names none: both stay.
 void removeStale(const QString &folder, const QString &prefix)
 {
     const QString mark = hostMark();
@@ -76,7 +77,8 @@ void removeStale(const QString &folder, const QString &prefix)
         if (dot <= 1)
             continue;
         const qsizetype hostDot = stem.lastIndexOf(u'.', dot - 1);
-        if (hostDot <= 1 || hostDot < prefix.size() - 1
+        // Of that file exactly: not of a longer name that starts with its name.
+        if (hostDot <= 1 || (!prefix.isEmpty() && hostDot != prefix.size() - 1)
             || QStringView(stem).mid(hostDot + 1, dot - hostDot - 1) != mark)
             continue;
         bool isNumber = false;
@@ -334,6 +336,8 @@ bool saveFileAtomically(
 FileInParts::FileInParts(const QString &path, int mode, int keptWithin)
     : m_path(path), m_temp(temporaryNameBeside(path))
 {
+    // What killed writers of the file left goes before this one takes room beside it.
+    removeStaleTemporariesOf(path);
     const QByteArray name = QFile::encodeName(m_temp);
     ::unlink(name.constData());
     m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));

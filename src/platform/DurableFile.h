@@ -33,7 +33,8 @@ QN_CORE_EXPORT bool saveFileAtomically(
 // parts go to a temporary file beside the target (a large file is never held
 // whole in memory), and commit() syncs it, checks that every byte reached the
 // disk and renames it into place. A writer not committed removes its temporary
-// and leaves the file it would have replaced as it was.
+// and leaves the file it would have replaced as it was. The temporaries that
+// killed writers of the same file left go before the writer makes its own.
 class QN_CORE_EXPORT FileInParts {
 public:
     explicit FileInParts(const QString &path, int mode = 0644, int keptWithin = 0666);

@@ -84,6 +84,8 @@ void TAXPB116Job::OnBatchEnter()
     SelectTAXMA.close();
     FRows.clear();
     for (QDate day = FBegin; day <= FFinal; day = day.addDays(1)) {
+        if (StopBeforeNext())
+            break;
         const QString d = day.toString(u"yyyyMMdd"_s);
         for (const QString &number : numbers) {
             JustDoSQL(&qryTemp, u"INSERT INTO TAXWK (WK001,WK002,WK003) VALUES (:A,:B,'1')"_s,

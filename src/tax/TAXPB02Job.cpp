@@ -26,22 +26,7 @@ QString mcName(int xColumn)
 // The snapshot: the kept fields of the period's generated vouchers, with their
 // source type and number (MC020, MC021), numbered in the order they were read:
 // a document's first is the one read first.
-const QString kSnapshotTable = u"#TAXPB02KEPT"_s;
-
-QString snapshotTableSQL()
-{
-    // National texts hold what the voucher's texts hold on any site; in the company
-    // database's collation, not the temporary database's.
-    const auto text = [](const QString &xName, int xLength, bool xNull) -> QString {
-        return xName + u" nvarchar("_s + QString::number(xLength) + u") COLLATE DATABASE_DEFAULT "_s
-            + (xNull ? u"NULL"_s : u"NOT NULL"_s);
-    };
-    const QStringList columns { u"SEQ int IDENTITY(1,1) NOT NULL"_s, text(u"MC020"_s, 4, false),
-        text(u"MC021"_s, 30, false), text(u"MC024"_s, 40, true), u"MC025 float NULL"_s,
-        text(u"MC026"_s, 1, true), text(u"MC027"_s, 1, true), text(u"MC028"_s, 40, true),
-        text(u"MC029"_s, 2, true), text(u"MC030"_s, 20, true), text(u"MC031"_s, 8, true) };
-    return u"CREATE TABLE "_s + kSnapshotTable + u" ("_s + columns.join(u',') + u')';
-}
+const QString kSnapshotTable = u"TAXPB02KEPT"_s;
 
 QStringList columnsOf(std::initializer_list<std::pair<int, int>> xRanges)
 {
@@ -83,7 +68,7 @@ TAXPB02Job::TAXPB02Job(TdmBase *xDm) : BatchJob(xDm)
     CheckPower = true;
     AllowStop = false;
     for (TADOQuery *query : { &MaxMC006, &qryInsert, &SelectACRTB, &SelectCOPTH, &SelectEPSTA, &qryTemp2,
-             &UpdateTAXMC, &SelectWSCTA, &qryWSCTB, &qryDelete, &qrySnapshot, &SelectSnapshot })
+             &UpdateTAXMC, &SelectWSCTA, &qryWSCTB, &qryDelete, &DeleteKept, &SelectSnapshot })
         query->connection = &BatchConnect;
     DeclareCondition(u"sp01"_s, u"申報公司"_s, ConditionKind::List);
     DeclareCondition(u"sp02"_s, u"申報年月"_s, ConditionKind::Range, vt_YYMM);
@@ -208,19 +193,26 @@ void TAXPB02Job::MakeMainSQL()
     QString where;
     AddWhere(where, u"sp01"_s, u"MC001"_s);
     AddWhere(where, u"sp02"_s, u"MC002"_s);
-    // The snapshot of an earlier run that did not end goes before this one's.
-    dropSnapshot();
-    // (no audit columns: the snapshot has none)
+    FScope = where;
+    // A document whose rows an earlier run left (killed, or failed at it) keeps them:
+    // its vouchers went with that run. (No audit columns: the rows are no one's records.)
+    QString held;
+    AddWhere(held, u"sp01"_s, u"K.MC001"_s);
+    AddWhere(held, u"sp02"_s, u"K.MC002"_s);
     dm->PrepareSQL(&qryOther,
         u"INSERT INTO "_s + kSnapshotTable
-            + u" (MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) "
-              u"SELECT ISNULL(MC020,''),ISNULL(MC021,''),MC024,MC025,MC026,MC027,MC028,"
+            + u" (JOB,MC001,MC002,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) SELECT "_s
+            + keptJob()
+            + u",MC001,MC002,ISNULL(MC020,''),ISNULL(MC021,''),MC024,MC025,MC026,MC027,MC028,"
               u"MC029,MC030,MC031 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s
-            + where,
+            + where + u" AND NOT EXISTS (SELECT * FROM "_s + kSnapshotTable + u" K WHERE K.JOB="_s + keptJob()
+            + u" AND K.MC020=ISNULL(TAXMC.MC020,'') AND K.MC021=ISNULL(TAXMC.MC021,'') "_s + held + u')',
         false);
+    const QString document = u" WHERE JOB="_s + keptJob() + u" AND MC020=:MC020 AND MC021=:MC021 "_s + where;
     PrepareSQL(&SelectSnapshot,
-        u"SELECT TOP 1 MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031 FROM "_s + kSnapshotTable
-            + u" WHERE MC020=:MC020 AND MC021=:MC021 ORDER BY SEQ"_s);
+        u"SELECT TOP 1 MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031 FROM "_s + kSnapshotTable + document
+            + u" ORDER BY SEQ"_s);
+    PrepareSQL(&DeleteKept, u"DELETE FROM "_s + kSnapshotTable + document);
     PrepareSQL(&qryDelete, u" DELETE TAXMC  WHERE "_s + OwnVouchers() + where);
     const QString documents = mainPart(0) + u"UNION ALL "_s + mainPart(1) + u"UNION ALL"_s + mainPart(2);
     PrepareSQL(&qryMain, documents + u" ORDER BY TA015,TA003,TA001,TA002 "_s);
@@ -267,20 +259,27 @@ void TAXPB02Job::MakeMainSQL()
 
 // ----- the deletion and the snapshot
 
+QString TAXPB02Job::keptJob() const
+{
+    return EInvoice() ? u"'TAXPB117'"_s : u"'TAXPB02'"_s;
+}
+
 void TAXPB02Job::OtherBatch()
 {
     BatchJob::OtherBatch();
     // The vouchers' kept fields stay in the database: one statement copies them,
     // and each document reads its own through the index.
-    JustDoSQL(&qrySnapshot, snapshotTableSQL(), FqryTemp, 0, true);
     RunSQL(&qryOther, FqryTemp, 0, true);
-    JustDoSQL(&qrySnapshot, u"CREATE INDEX IX_TAXPB02KEPT ON "_s + kSnapshotTable + u" (MC020,MC021,SEQ)"_s,
-        FqryTemp, 0, true);
     RunSQL(&qryDelete, FqryTemp, 0, true);
 }
 
 bool TAXPB02Job::locateSnapshot(const QString &xType, const QString &xNumber, Kept &xKept)
 {
+    // The rows of a document written by the row before are gone with its voucher.
+    if (!FKeptType.isNull() && xType == FKeptType && xNumber == FKeptNumber) {
+        xKept = FKept;
+        return FKeptFound;
+    }
     // A failure is the document's error line (no message for each document).
     const bool found
         = RunSQL(&SelectSnapshot, QVariantList { xType, xNumber }, 0, false) && !SelectSnapshot.isEmpty();
@@ -290,23 +289,42 @@ bool TAXPB02Job::locateSnapshot(const QString &xType, const QString &xNumber, Ke
             xKept.texts[size_t(column - 24)] = SelectSnapshot.fieldByName(mcName(column)).value().toString();
         xKept.MC025 = SelectSnapshot.fieldByName(u"MC025"_s).value().toDouble();
     }
+    const bool read = SelectSnapshot.active();
     SelectSnapshot.close();
+    if (read) {
+        FKeptType = xType;
+        FKeptNumber = xNumber;
+        FKept = xKept;
+        FKeptFound = found;
+    }
     return found;
 }
 
-void TAXPB02Job::dropSnapshot()
+void TAXPB02Job::keptWritten(const QString &xType, const QString &xNumber)
 {
-    // A plain DROP, which every server version takes; a snapshot that is not there is no failure.
-    try {
-        BatchConnect.execute(u"DROP TABLE "_s + kSnapshotTable);
-    } catch (const std::exception &) {
-    }
+    RunSQL(&DeleteKept, QVariantList { xType, xNumber }, 0, true);
+}
+
+void TAXPB02Job::finishSnapshot()
+{
+    // A run with a failure keeps the rows of the documents it did not write for the next.
+    if (!FBatchDone || FFaulted || FRollBacks > 0 || ErrorLineCount() != FErrorLinesBefore)
+        return;
+    TADOQuery left;
+    left.connection = &BatchConnect;
+    JustDoSQL(&left, u"DELETE FROM "_s + kSnapshotTable + u" WHERE JOB="_s + keptJob() + u' ' + FScope,
+        FqryTemp, 0, false);
 }
 
 void TAXPB02Job::OnBatchEnter()
 {
     BatchJob::OnBatchEnter();
     FRec = 0;
+    FKeptType = QString();
+    FKeptNumber.clear();
+    FKeptFound = false;
+    FFaulted = false;
+    FErrorLinesBefore = ErrorLineCount();
     FBatchDone = DoOtherBatch();
     if (!FBatchDone)
         setQrErrorDescript(u"Delete TAXMC Failure!"_s);
@@ -318,14 +336,14 @@ void TAXPB02Job::OnBatchEnter()
         readLines(u"ON BatchEnter: RunSQL-SelectEPSTA,SelectCOPTH ERROR!!"_s);
     } else {
         // No document follows (and no OnBatchExit).
-        dropSnapshot();
+        finishSnapshot();
     }
 }
 
 void TAXPB02Job::OnBatchExit()
 {
     BatchJob::OnBatchExit();
-    dropSnapshot();
+    finishSnapshot();
 }
 
 // The lines of the current document: its closing-bill line's sales slip, the
@@ -343,6 +361,7 @@ void TAXPB02Job::readLines(const QString &xError)
         RunSQL(&SelectEPSTA, QVariantList { type, number }, 0, true);
         RunSQL(&SelectCOPTH, QVariantList { type, number }, 0, true);
     } catch (const std::exception &) {
+        FFaulted = true;
         addResult(xError);
     }
 }
@@ -506,6 +525,7 @@ bool TAXPB02Job::BeforeOneBatch()
             proofNumber = SelectEPSTA.fieldByName(u"TA051"_s).asString();
         }
     } catch (const std::exception &) {
+        FFaulted = true;
         addResult(u"Step7 Error!! "_s);
     }
 
@@ -565,12 +585,14 @@ void TAXPB02Job::DoOneBatch()
                     qryTemp2.fieldByName(u"MC006"_s).asString() };
                 qryTemp2.close();
                 RunSQL(&UpdateTAXMC, terms, 0, true);
+                keptWritten(field(u"TA001"_s), field(u"TA002"_s));
                 return;
             }
         }
         qryTemp2.close();
     }
-    InsertTAXMC();
+    if (InsertTAXMC())
+        keptWritten(field(u"TA001"_s), field(u"TA002"_s));
 }
 
 bool TAXPB02Job::InsertTAXMC()
@@ -602,6 +624,7 @@ void TAXPB02Job::dailyReports()
                         QVariantList { FCompanyID, FDBName });
                     tax = std::abs(WholeAmount(tax + answer.toList().value(0).toDouble()));
                 } catch (const std::exception &) {
+                    FFaulted = true;
                     addResult(u"TA001-TA002="_s + FTA001 + u'-' + FTA002 + u":Call Counter Tax Error !!"_s);
                 }
             }
@@ -653,6 +676,7 @@ void TAXPB02Job::dailyReports()
                 setValue(u"MC027"_s, keptText(u"MC027"_s).isEmpty() ? u"1"_s : keptText(u"MC027"_s));
                 plat::db::Transaction transaction(BatchConnect);
                 if (InsertTAXMC()) {
+                    keptWritten(FTA001, FTA002);
                     ++FCommits;
                     transaction.commit();
                 }
@@ -660,6 +684,7 @@ void TAXPB02Job::dailyReports()
         }
         SelectWSCTA.close();
     } catch (const std::exception &) {
+        FFaulted = true;
         addResult(u"OnBatchEnter: Run SELECTWSCTA Error!! "_s);
     }
 }

@@ -699,8 +699,9 @@ void TAXPB03Job::OnBatchExit()
         return;
     if (Fchk07 == u"Y"_s && Fcbo03 != u"1"_s)
         writeUnusedNumbers();
-    saveFile();
-    addResult(u"   產生筆數:"_s + QString::number(FLines));
+    // The count of lines is that of a file placed.
+    if (saveFile())
+        addResult(u"   產生筆數:"_s + QString::number(FLines));
 }
 
 void TAXPB03Job::writeVoucherLines()

@@ -327,6 +327,30 @@ TEST_F(TAXPB81Test, TheDayWalksRefuseARangeThatIsNotOne)
     EXPECT_EQ(column(u"SELECT WR002,WR003 FROM TAXWR"_s), QStringList { u"20250110|X"_s });
 }
 
+// A stop asked for during a walk over the range's days ends it before its next day, as
+// between rows: over three years the summaries' walk takes two days, the counts' none
+// (a day's counts at the range's end stay), and the stop is said once.
+TEST_F(TAXPB81Test, AStopEndsTheDayWalksBeforeTheirNextDay)
+{
+    dm->ADOConnection1.execute(u"INSERT INTO TAXWR (WR001,WR002,WR003) VALUES ('12345675','20261231','X')"_s);
+    auto job = std::make_unique<TAXPB81Job>(dm.get());
+    ASSERT_TRUE(job->Prepare());
+    job->Options = JobOptions::parse(u"edTurnkeyPath="_s + tree
+        + u"||chkSummaryResult=Y||chkError=N||chkTAXWR=Y||chkLineBot=N||edHost=http://127.0.0.1:9/x||"
+          u"rgMessageDate=20240101,20261231"_s);
+    int idle = 0;
+    job->OnIdle = [&] {
+        if (++idle == 3)
+            job->RequestStop();
+    };
+    job->Execute();
+    const QStringList lines = job->ResultLines();
+    EXPECT_EQ(lines.filter(u"(SummaryResultPath)"_s).size(), 2) << lines.mid(0, 10).join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(u"使用者中斷執行!"_s).size(), 1) << job->resultText().toStdString();
+    EXPECT_FALSE(lines.contains(u"DoTAXWR 完成"_s));
+    EXPECT_EQ(column(u"SELECT WR002,WR003 FROM TAXWR"_s), QStringList { u"20261231|X"_s });
+}
+
 TEST_F(TAXPB81Test, EventDigestMailAndNotification)
 {
     runScript(dm->SysConnection, u"seed/system/OpenWin_turnkey.SQL"_s);

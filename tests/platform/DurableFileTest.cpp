@@ -69,9 +69,10 @@ TEST(DurableFile, WritesPlacesAndReplacesWholeFiles)
 }
 
 // A file placed whole takes away the temporaries of its name that killed
-// writers of this host left beside it; a live writer's, another host's (a shared
-// folder, where its process id means nothing here), one without a host (an
-// earlier version's) and other files' stay.
+// writers of this host left beside it, and a file written in parts before it
+// writes; a live writer's, another host's (a shared folder, where its process id
+// means nothing here), one without a host (an earlier version's) and other
+// files' (also of a name that starts with its name) stay.
 TEST(DurableFile, APlacedFileTakesAwayWhatKilledWritersOfItLeft)
 {
     QTemporaryDir dir;
@@ -89,6 +90,7 @@ TEST(DurableFile, APlacedFileTakesAwayWhatKilledWritersOfItLeft)
     ASSERT_EQ(ours, u".a.txt."_s + host + u'.' + dead + u".tmp"_s);
     QStringList kept { nameOf(qntest::temporaryOfWriter(target, ::getppid())),
         u".a.txt."_s + host + u"-2."_s + dead + u".tmp"_s, u".a.txt."_s + dead + u".tmp"_s, u".a.txt.x.tmp"_s,
+        nameOf(qntest::temporaryOfWriter(dir.filePath(u"a.txt.x"_s), deadPid)),
         nameOf(qntest::temporaryOfWriter(dir.filePath(u"b.txt"_s), deadPid)) };
     const QStringList left = QStringList { ours } + kept;
     const auto plant = [&] {
@@ -122,10 +124,21 @@ TEST(DurableFile, APlacedFileTakesAwayWhatKilledWritersOfItLeft)
     EXPECT_TRUE(stays(u"a.txt"_s))
         << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
 
-    // A folder swept whole: every killed writer of this host, of any file.
+    // A file written in parts: before its first part, and when it is not placed.
     QFile::remove(dir.filePath(u"a.txt"_s));
     plant();
+    {
+        plat::FileInParts parts(dir.filePath(u"a.txt"_s));
+        EXPECT_TRUE(stays(nameOf(plat::temporaryNameBeside(dir.filePath(u"a.txt"_s)))))
+            << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    }
+    EXPECT_TRUE(stays(QString()))
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+
+    // A folder swept whole: every killed writer of this host, of any file.
+    plant();
     plat::removeStaleTemporaries(dir.path());
+    kept.removeLast();
     kept.removeLast();
     EXPECT_TRUE(stays(QString()))
         << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();

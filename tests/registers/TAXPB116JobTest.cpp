@@ -119,3 +119,22 @@ TEST_F(DailySummary, SlipInvoicesWithCentsAddUpWhole)
     run(u"rgWK002=20250112～20250112||msWK001=04595257"_s);
     EXPECT_EQ(summary(), QStringList { u"04595257 20250112 1 0/0/0/0/0 64/4/2 0/0/0/0"_s });
 }
+
+// A stop asked for during the walk over the range's days ends it before its next
+// day, as between rows: a range of three years (a year's digit missing) is not walked
+// to its end, and the stop is said once.
+TEST_F(DailySummary, AStopEndsTheDayWalkBeforeItsNextDay)
+{
+    auto j = std::make_unique<TAXPB116Job>(dm.get());
+    ASSERT_TRUE(j->Prepare());
+    j->Options = JobOptions::parse(u"rgWK002=20250101～20271231||msWK001=04595257"_s);
+    int idle = 0;
+    j->OnIdle = [&] {
+        if (++idle == 3)
+            j->RequestStop();
+    };
+    j->Execute();
+    EXPECT_EQ(column(u"SELECT WK002 FROM TAXWK WHERE WK003='1' ORDER BY WK002"_s),
+        (QStringList { u"20250101"_s, u"20250102"_s }));
+    EXPECT_EQ(j->ResultLines().filter(u"使用者中斷執行!"_s).size(), 1) << j->resultText().toStdString();
+}

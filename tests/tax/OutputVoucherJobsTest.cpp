@@ -272,26 +272,23 @@ TEST_F(OutputVoucherJobsTest, RerunKeepsTheFirstEarlierVoucherOfEachDocument)
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
     EXPECT_EQ(rows(made), (QStringList { bill1, slip1 }));
     // The snapshot goes with its run, with documents or without.
-    const auto snapshotLeft = [this] {
-        return dm->JustDoSQL(
-            &dm->Query1, u"SELECT COUNT(*) FROM #TAXPB02KEPT"_s, QVariantList {}, 0, false, false);
-    };
-    EXPECT_FALSE(snapshotLeft());
+    const auto snapshotLeft = [this] { return rows(u"SELECT COUNT(*) FROM TAXPB02KEPT"_s).join(u' '); };
+    EXPECT_EQ(snapshotLeft(), u"0"_s);
     job = run<TAXPB02Job>(u"sp02=2024/03,2024/03"_s);
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
-    EXPECT_FALSE(snapshotLeft());
-    // A run that did not end leaves its snapshot to the next, which takes its own (the
+    EXPECT_EQ(snapshotLeft(), u"0"_s);
+    // A run that did not end leaves its snapshot to the next, which takes it up (the
     // earlier vouchers went with the first run).
     vouchers(u"NULL"_s);
     job->Options = JobOptions::parse(kJanuary);
     job->OnIdle = [] { throw std::runtime_error("stopped"); };
     job->Execute();
-    EXPECT_TRUE(snapshotLeft());
+    EXPECT_NE(snapshotLeft(), u"0"_s);
     job->OnIdle = nullptr;
     job->Execute();
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
-    EXPECT_EQ(rows(made), (QStringList { u"AB00000001|A1|1||0||1||||"_s, slip1 }));
-    EXPECT_FALSE(snapshotLeft());
+    EXPECT_EQ(rows(made), (QStringList { bill1, slip1 }));
+    EXPECT_EQ(snapshotLeft(), u"0"_s);
 }
 
 // Each job deletes only its own vouchers: the vouchers of the cashier bills, the

@@ -40,7 +40,8 @@ protected:
     void SetUp() override
     {
         TaxFixture::SetUp();
-        runScript(dm->ADOConnection1, u"schema/company/TAXMB.SQL"_s);
+        for (const QString &table : { u"TAXMB"_s, u"TAXPB02KEPT"_s })
+            runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
         for (const QString &program :
             { u"TAXPB02"_s, u"TAXPB114"_s, u"TAXPB111"_s, u"TAXPB115"_s, u"TAXPB121"_s })
             dm->ADOConnection1.execute(

@@ -1,11 +1,13 @@
 #include "vouchermedia/VoucherMediaFixture.h"
 
+#include "support/SmallFileSystem.h"
 #include "vouchermedia/TAXPB03Job.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 using namespace qntest;
@@ -298,6 +300,54 @@ TEST_F(TAXPB03JobTest, OldPeriodsWriteEightyBytes)
     ASSERT_EQ(file.size(), 1);
     EXPECT_EQ(file[0].size(), 80);
     EXPECT_EQ(file[0].mid(18, 4), "9706");
+}
+
+// The month's folder on a small file system of its own, full: what a killed run of
+// the same file left beside it (its temporary, named for a process that is gone)
+// goes before the file is written, so the run places it. Full with nothing left
+// to take away, the run places no file and says so, not a count of lines written.
+TEST_F(TAXPB03JobTest, LeftoversOfKilledRunsGoBeforeTheFileIsWritten)
+{
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000001"_s, 1000, 50);
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000002"_s, 2000, 100);
+    const QString file = mediaFile(u"202509"_s);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    SmallFileSystem disk(512, QFileInfo(file).absolutePath());
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    QProcess gone;
+    gone.start(u"true"_s, {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    const QString leftover = temporaryOfWriter(file, deadPid);
+    // Another file's leftover of the same form stays.
+    const QString other = temporaryOfWriter(file + u".BAK"_s, deadPid);
+    for (const QString &name : { leftover, other }) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64 * 1024, 'x'));
+    }
+    disk.fill();
+    auto job = media(QString());
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_TRUE(job->resultText().contains(u"   產生筆數:2"_s)) << job->resultText().toStdString();
+    EXPECT_EQ(lines(u"202509"_s).size(), 2);
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList { QFileInfo(other).fileName(), QFileInfo(file).fileName(), u"filler"_s }));
+
+    QFile::remove(file);
+    QFile::remove(other);
+    disk.makeRoom();
+    disk.fill();
+    job = media(QString());
+    EXPECT_TRUE(job->resultText().contains(u"INSERT TEXT FILE ERROR"_s)) << job->resultText().toStdString();
+    EXPECT_FALSE(job->resultText().contains(u"產生筆數"_s)) << job->resultText().toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    disk.makeRoom();
+    job = media(QString());
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_TRUE(job->resultText().contains(u"   產生筆數:2"_s)) << job->resultText().toStdString();
 }
 
 // A voucher keyed with decimals cannot stand in the file: its line is refused

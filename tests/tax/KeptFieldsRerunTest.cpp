@@ -1,0 +1,244 @@
+// The fields kept by hand on the output vouchers (MC024-MC031) outlive a run of
+// TAXPB02Job or TAXPB117Job that deleted the earlier vouchers and then did not
+// write every document: killed (a child process that dies at a document), failed
+// at a document, or out of disk. The rerun gives every voucher, serial and kept
+// field a clean run gives, nothing twice.
+#include "VoucherJobsFixture.h"
+
+#include "support/SmallFileSystem.h"
+#include "tax/TAXPB02Job.h"
+#include "tax/TAXPB117Job.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <unistd.h>
+
+using namespace qntest;
+
+namespace {
+
+const char *const kKillVar = "QN_KEPT_FIELDS_KILL";
+
+// Six closing bills (AB00000001-06) and four sales slips (AB00000011-14) of January;
+// the earlier run's vouchers of all but the sixth bill with fields typed by hand (the
+// second bill's two: its first is the one kept), and a voucher of the cashier job.
+class KeptFieldsRerunTest : public VoucherJobsFixture {
+protected:
+    void SetUp() override
+    {
+        VoucherJobsFixture::SetUp();
+        for (int n = 1; n <= 6; ++n)
+            bill(QString::number(n), u"AB0000000"_s + QString::number(n));
+        for (int n = 1; n <= 4; ++n)
+            slip(QString::number(n), u"AB0000001"_s + QString::number(n));
+    }
+    // The vouchers before the run: those of the job's own origin (xTag) and the cashier's.
+    void earlier(const QString &xTag)
+    {
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXPB02KEPT"_s);
+        voucher(u"0000030"_s, u"AB50000001"_s, u"POSTA"_s, u"35"_s);
+        QStringList documents;
+        for (int n = 1; n <= 5; ++n)
+            documents << u"A1|"_s + QString::number(n);
+        for (int n = 1; n <= 4; ++n)
+            documents << u"S1|"_s + QString::number(n);
+        documents.insert(2, u"A1|2"_s); // the second bill's second voucher
+        int serial = 0;
+        for (const QString &document : documents) {
+            ++serial;
+            const QString n = QString::number(serial);
+            dm->ADOConnection1.execute(
+                u"INSERT INTO TAXMC (MC001,MC002,MC003,MC004,MC006,MC007,MC010,MC011,MC012,MC013,MC019,"
+                u"MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) VALUES ('C01','202401',"_s
+                + xTag + u",'31','"_s + n.rightJustified(7, u'0') + u"','20240106','AB9000000"_s + n
+                + u"',1,'1',0,'1','"_s + document.section(u'|', 0, 0) + u"','"_s + document.section(u'|', 1)
+                + u"','品名"_s + n + u"',"_s + n + u".5,'A','2','報單"_s + n + u"','G"_s
+                + QString::number(serial % 10) + u"','EX"_s + n + u"','2024013"_s
+                + QString::number(serial % 10) + u"')"_s);
+        }
+    }
+    // Every voucher and what the snapshot table still holds.
+    QStringList outcome()
+    {
+        return rows(
+                   u"SELECT MC001,MC002,MC006,ISNULL(MC003,''),MC004,MC010,MC011,MC012,MC013,MC020,MC021,"
+                   u"ISNULL(MC024,'-'),MC025,ISNULL(MC026,'-'),ISNULL(MC027,'-'),ISNULL(MC028,'-'),"
+                   u"ISNULL(MC029,'-'),ISNULL(MC030,'-'),ISNULL(MC031,'-') FROM TAXMC ORDER BY MC001,MC002,MC006"_s)
+            + rows(u"SELECT COUNT(*) FROM TAXPB02KEPT"_s);
+    }
+    // The vouchers the run wrote (with their kept goods names).
+    QStringList written()
+    {
+        return rows(u"SELECT MC010,MC024 FROM TAXMC WHERE MC010 LIKE 'AB0%' ORDER BY MC010"_s);
+    }
+    std::unique_ptr<BatchJob> runJob(const QString &xJob, const std::function<void(BatchJob &)> &xHook = {})
+    {
+        std::unique_ptr<BatchJob> job;
+        if (xJob == u"TAXPB117")
+            job = std::make_unique<TAXPB117Job>(dm.get());
+        else
+            job = std::make_unique<TAXPB02Job>(dm.get());
+        EXPECT_TRUE(job->Prepare()) << texts().join(u'|').toStdString();
+        job->Options = JobOptions::parse(kJanuary);
+        if (xHook)
+            xHook(*job);
+        job->Execute();
+        return job;
+    }
+    // The clean run's outcome from the earlier vouchers of the job's origin.
+    QStringList clean(const QString &xJob, const QString &xTag)
+    {
+        earlier(xTag);
+        const auto job = runJob(xJob);
+        EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+        const QStringList result = outcome();
+        EXPECT_EQ(result.size(), 10 + 1 + 1) << result.join(u'\n').toStdString();
+        EXPECT_EQ(result.last(), u"0"_s);
+        return result;
+    }
+    static QString tagOf(const QString &xJob) { return xJob == u"TAXPB117" ? u"'COPTG'"_s : u"NULL"_s; }
+};
+
+// A child process runs the job and is killed (SIGKILL) as it comes to a document
+// (the first, the fifth) or after the last (before the run's end); then a run in
+// this process.
+TEST_F(KeptFieldsRerunTest, ARunKilledAtAnyDocumentIsMadeWholeByTheRerun)
+{
+    for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
+        const QStringList reference = clean(jobName, tagOf(jobName));
+        for (const int document : { 1, 5, 0 }) {
+            SCOPED_TRACE(jobName.toStdString() + " killed at document " + std::to_string(document));
+            earlier(tagOf(jobName));
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kKillVar),
+                QStringList { root.path(), jobName, QString::number(document) }.join(u'|'));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                { u"--gtest_filter=KeptFieldsKillChild.DISABLED_DiesAtTheDocument"_s,
+                    u"--gtest_also_run_disabled_tests"_s });
+            ASSERT_TRUE(child.waitForStarted());
+            ASSERT_TRUE(child.waitForFinished(60000));
+            ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the run ended without the kill";
+            // The earlier vouchers went; the documents before the kill have their new ones.
+            EXPECT_EQ(written().size(), document == 0 ? 10 : document - 1);
+            QStringList expected = reference;
+            if (document == 5) {
+                // What is typed meanwhile on a new voucher is what the rerun keeps.
+                dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC024='改過' WHERE MC010='AB00000001'"_s);
+                expected.replaceInStrings(
+                    u"|AB00000001|1050|0|50|A1|1|品名1|"_s, u"|AB00000001|1050|0|50|A1|1|改過|"_s);
+            }
+            const auto rerun = runJob(jobName);
+            EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
+            EXPECT_EQ(outcome(), expected);
+        }
+    }
+}
+
+// A document whose voucher cannot be written (a refusing trigger) keeps its earlier
+// fields for the rerun, and the run that fails keeps them in the table.
+TEST_F(KeptFieldsRerunTest, ADocumentThatFailedKeepsItsFieldsForTheRerun)
+{
+    for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
+        SCOPED_TRACE(jobName.toStdString());
+        const QStringList reference = clean(jobName, tagOf(jobName));
+        earlier(tagOf(jobName));
+        rawSql("CREATE TRIGGER refuse BEFORE INSERT ON TAXMC WHEN NEW.MC010='AB00000003' "
+               "BEGIN SELECT RAISE(ABORT,'refused'); END");
+        const auto failed = runJob(jobName);
+        EXPECT_EQ(failed->FRollBacks, 1) << failed->resultText().toStdString();
+        EXPECT_EQ(written().size(), 9);
+        EXPECT_EQ(rows(u"SELECT MC024 FROM TAXPB02KEPT WHERE MC020='A1' AND MC021='3'"_s),
+            QStringList { u"品名4"_s });
+        rawSql("DROP TRIGGER refuse");
+        // A run over another month neither takes nor removes them.
+        EXPECT_EQ(
+            runJob(jobName, [](BatchJob &job) { job.Options = JobOptions::parse(u"sp02=2024/02,2024/02"_s); })
+                ->FErrors,
+            0);
+        EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXPB02KEPT WHERE MC021='3'"_s), QStringList { u"1"_s });
+        const auto rerun = runJob(jobName);
+        EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
+        EXPECT_EQ(outcome(), reference);
+    }
+}
+
+// A document read as two rows (its invoice lies in a track of each company) gives
+// both its vouchers the kept fields.
+TEST_F(KeptFieldsRerunTest, BothRowsOfADocumentKeepItsFields)
+{
+    dm->ADOConnection1.execute(u"INSERT INTO TAXMB (MB001,MB002,MB004,MB005,MB006,MB007) VALUES "
+                               u"('C02','202402','1',2,'AB00000002','AB00000002')"_s);
+    for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
+        SCOPED_TRACE(jobName.toStdString());
+        earlier(tagOf(jobName));
+        const auto job = runJob(jobName);
+        EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+        EXPECT_EQ(
+            rows(u"SELECT MC001,MC024,MC025,MC030 FROM TAXMC WHERE MC010='AB00000002' ORDER BY MC001"_s),
+            (QStringList { u"C01|品名2|2.5|EX2"_s, u"C02|品名2|2.5|EX2"_s }));
+    }
+}
+
+// The installation on a small file system of its own, full from the fifth document on.
+using KeptFieldsOnAFullDiskTest = OnSmallFileSystem<KeptFieldsRerunTest>;
+
+TEST_F(KeptFieldsOnAFullDiskTest, ARunOutOfDiskIsMadeWholeByTheRerun)
+{
+    for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
+        SCOPED_TRACE(jobName.toStdString());
+        const QStringList reference = clean(jobName, tagOf(jobName));
+        earlier(tagOf(jobName));
+        rawSql(u"PRAGMA wal_checkpoint(TRUNCATE)"_s); // commits must grow the files
+        int documents = 0;
+        const auto full = runJob(jobName, [&](BatchJob &job) {
+            job.OnIdle = [&] {
+                if (++documents == 5)
+                    disk->fill();
+            };
+        });
+        disk->makeRoom();
+        EXPECT_TRUE(full->resultText().contains(u"disk is full"_s)) << full->resultText().toStdString();
+        EXPECT_GT(full->FRollBacks, 0) << full->resultText().toStdString();
+        EXPECT_LT(written().size(), 10);
+        const auto rerun = runJob(jobName);
+        EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
+        EXPECT_EQ(outcome(), reference);
+    }
+}
+
+} // namespace
+
+// The child of the kill test: runs the job on the test's database and kills itself
+// as it comes to the document (0: after the last one).
+TEST(KeptFieldsKillChild, DISABLED_DiesAtTheDocument)
+{
+    const QStringList given = qEnvironmentVariable(kKillVar).split(u'|');
+    ASSERT_EQ(given.size(), 3);
+    ChildDataModule child(given[0]);
+    child.dm.FUserID = u"U1"_s;
+    std::unique_ptr<BatchJob> job;
+    if (given[1] == u"TAXPB117")
+        job = std::make_unique<TAXPB117Job>(&child.dm);
+    else
+        job = std::make_unique<TAXPB02Job>(&child.dm);
+    ASSERT_TRUE(job->Prepare());
+    job->Options = JobOptions::parse(kJanuary);
+    const int at = given[2].toInt();
+    int document = 0;
+    job->OnIdle = [&] {
+        if (++document == at)
+            ::kill(::getpid(), SIGKILL);
+    };
+    job->OnProgress = [&](int, int max) {
+        if (max < 0 && at == 0)
+            ::kill(::getpid(), SIGKILL);
+    };
+    job->Execute();
+    FAIL() << "the run ended without the kill";
+}
