@@ -400,5 +400,15 @@ TEST_F(RowAsRead, AValueTheColumnCannotHoldIsMatchedAsStored)
         q.deleteRecord();
         EXPECT_TRUE(refusedAsChanged([&] { q.applyUpdates(); }));
         EXPECT_EQ(stored(), before);
+        // The row as it holds the odd value deletes.
+        con.execute(u"UPDATE ODD SET F = "_s + c.f + u", I = "_s + c.i + u" WHERE K = '1'"_s);
+        Query again;
+        again.cachedUpdates = true;
+        again.checkRowAsRead = true;
+        again.updateTable = u"ODD"_s;
+        open(again, u"SELECT * FROM ODD"_s);
+        again.deleteRecord();
+        EXPECT_NO_THROW(again.applyUpdates());
+        EXPECT_EQ(stored(), QString());
     }
 }
