@@ -485,6 +485,34 @@ TEST_F(VoucherBesideAWriter, AVoucherHoldingAValueItsColumnCannotHoldSaves)
     EXPECT_EQ(odd(), QStringList { u"1"_s });
 }
 
+// The month's highest serial no number (its vouchers being renumbered) at 新增: the draw
+// fails with its message, and 確定 is refused with it again, nothing written; the entry
+// stays, and saves once the serials are numbers again.
+TEST_F(VoucherBesideAWriter, ANewVoucherWithoutADrawnSerialIsNotSaved)
+{
+    rawSql("INSERT INTO TAXMC (MC001,MC002,MC006) VALUES ('C01','202403','000010X')");
+    const QString refusal = u"最大流水號:000010X,可能正在重整中,晚點再試..."_s;
+    auto f = form<TfrmTAXPI03>();
+    messages->clear();
+    ASSERT_TRUE(f->DoMyInsert());
+    EXPECT_TRUE(set(f->qryMaster, u"MC004"_s, u"33"_s));
+    EXPECT_TRUE(set(f->qryMaster, u"MC001"_s, u"C01"_s));
+    EXPECT_TRUE(set(f->qryMaster, u"MC007"_s, u"20240315"_s));
+    EXPECT_TRUE(texts().contains(refusal)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(v(f->qryMaster, u"MC006"_s), QString());
+    EXPECT_TRUE(set(f->qryMaster, u"MC010"_s, u"AA00000001"_s));
+    const QStringList before = rows(u"SELECT MC006 FROM TAXMC ORDER BY MC006"_s);
+    messages->clear();
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_EQ(texts(), QStringList { refusal });
+    EXPECT_EQ(rows(u"SELECT MC006 FROM TAXMC ORDER BY MC006"_s), before);
+    EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+    // The serial free again: the same entry saves under the next one.
+    rawSql("DELETE FROM TAXMC WHERE MC006='000010X'");
+    EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(stored(u"0000042"_s), QStringList { u"33|AA00000001|"_s });
+}
+
 TEST_F(VoucherBesideAWriter, ASerialTakenBetweenTheDrawAndTheInsertIsDrawnAgainOrRefusedWithAMessage)
 {
     const struct {
