@@ -504,8 +504,8 @@ QString ZtFileNameRefusal(const QString &caption, const QString &text, bool xOne
     const bool english = ZtEnglish();
     if (holdsControlCharacter(text))
         return caption
-                + (english ? u" holds a control character: it cannot name a file or folder"_s
-                           : u" 含有控制字元,不可作為檔案或資料夾名稱"_s);
+            + (english ? u" holds a control character: it cannot name a file or folder"_s
+                       : u" 含有控制字元,不可作為檔案或資料夾名稱"_s);
     if (xOneName) {
         const QString name = text.trimmed();
         if (name.contains(u'/') || name.contains(u'\\') || name == u".."_s || name == u"."_s)

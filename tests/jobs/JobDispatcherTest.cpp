@@ -259,7 +259,8 @@ TEST_F(JobDispatcherTest, AControlCharacterInAnyConditionEndsItsRowNamingTheCond
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8());
     const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
-    const QList<QChar> controls { QChar(0), QChar(u'\t'), QChar(u'\n'), QChar(u'\r'), QChar(0x1B), QChar(0x7F) };
+    const QList<QChar> controls { QChar(0), QChar(u'\t'), QChar(u'\n'), QChar(u'\r'), QChar(0x1B),
+        QChar(0x7F) };
     QStringList faults;
     int row = 0;
     for (const QString &code : JobRegistry::codes()) {

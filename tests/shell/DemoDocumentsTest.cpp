@@ -263,7 +263,8 @@ TEST_F(DemoDocumentsTest, TheQuickSearchFindsSlipsAndVouchers)
     messages->clear();
     messages->presetInputs({ u"3"_s, u"好運"_s }); // 客戶簡稱
     bills->btnQuickQuery->trigger();
-    EXPECT_EQ(listed(*bills, u"TA002"_s), QStringList { u"00000000001"_s }) << texts().join(u'|').toStdString();
+    EXPECT_EQ(listed(*bills, u"TA002"_s), QStringList { u"00000000001"_s })
+        << texts().join(u'|').toStdString();
     closeForm(bills);
 
     std::unique_ptr<TfrmSingle> vouchers = openForm(u"TFRMTAXPI03"_s);

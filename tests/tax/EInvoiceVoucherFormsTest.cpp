@@ -19,9 +19,9 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace qntest;
 
@@ -386,7 +386,8 @@ TEST_F(EInvoiceVoucherForms, AClickIntoTheLinesWithBlanksGoesBackToTheBlankField
         const QModelIndex cell = f.grdDetail->datasetModel()->index(0, 1);
         // On the first line's cell, or in the empty lines of a new voucher.
         QTest::mouseClick(f.grdDetail->viewport(), Qt::LeftButton, {},
-            cell.isValid() ? f.grdDetail->visualRect(cell).center() : f.grdDetail->viewport()->rect().center());
+            cell.isValid() ? f.grdDetail->visualRect(cell).center()
+                           : f.grdDetail->viewport()->rect().center());
         settle();
         ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
         EXPECT_TRUE(boxes.first().endsWith(u" 不可空白"_s)) << boxes.first().toStdString();

@@ -337,7 +337,8 @@ void Dataset::internalApply(UpdateStatus status)
         if (sets.isEmpty())
             return;
         const QList<BoundValue> setParams = params;
-        const QString update = u"UPDATE "_s + quoteName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s;
+        const QString update
+            = u"UPDATE "_s + quoteName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s;
         if (con.execute(update + rowWhere(params), params) == 0) {
             params = setParams;
             const QString where = storedRowWhere(params);
