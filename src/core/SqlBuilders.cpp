@@ -482,14 +482,30 @@ QString ZtInvalidText(TValueType type, const QString &caption, const QString &te
     return caption + u" [" + text + u"] " + kind;
 }
 
+namespace {
+
+bool holdsControlCharacter(const QString &text)
+{
+    return std::any_of(
+        text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+} // namespace
+
+QString ZtControlCharacterRefusal(const QString &caption, const QString &text)
+{
+    if (!holdsControlCharacter(text))
+        return QString();
+    return caption + (ZtEnglish() ? u" holds a control character"_s : u" 含有控制字元"_s);
+}
+
 QString ZtFileNameRefusal(const QString &caption, const QString &text, bool xOneName)
 {
     const bool english = ZtEnglish();
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return caption
-                + (english ? u" holds a control character: it cannot name a file or folder"_s
-                           : u" 含有控制字元,不可作為檔案或資料夾名稱"_s);
+    if (holdsControlCharacter(text))
+        return caption
+            + (english ? u" holds a control character: it cannot name a file or folder"_s
+                       : u" 含有控制字元,不可作為檔案或資料夾名稱"_s);
     if (xOneName) {
         const QString name = text.trimmed();
         if (name.contains(u'/') || name.contains(u'\\') || name == u".."_s || name == u"."_s)

@@ -91,6 +91,9 @@ QN_CORE_EXPORT QString ZtInvalidText(TValueType type, const QString &caption, co
 // name within a folder (xOneName true): a NUL or another control character, and for one
 // name also a path separator or "..". Empty when it can; the refusal names the caption.
 QN_CORE_EXPORT QString ZtFileNameRefusal(const QString &caption, const QString &text, bool xOneName);
+// Why a condition's text cannot be taken: a NUL or another control character (codes below
+// 32 and 127), which no condition holds. Empty when it can; the refusal names the caption.
+QN_CORE_EXPORT QString ZtControlCharacterRefusal(const QString &caption, const QString &text);
 
 // Why a condition refused its value, and which value (0 the value or the from
 // value of a range, 1 the to value) the user has to correct.

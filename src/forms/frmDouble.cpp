@@ -690,7 +690,7 @@ void TfrmDouble::detailFocusChanged(QWidget *xOld, QWidget *xNow)
                     [this, field = m_checkFocus] {
                         QWidget *now = focusWidget();
                         if (field && isEditing() && now && (now == grdDetail || grdDetail->isAncestorOf(now)))
-                            field->setFocus(Qt::OtherFocusReason);
+                            FocusForTyping(field);
                     },
                     Qt::QueuedConnection);
             }

@@ -416,6 +416,8 @@ void TfrmSingle::FormShow()
 {
     TfrmBase::FormShow();
     MarkRequiredControls();
+    // A form naming its quick fields in its own Init (after the tool bar was set) offers them too.
+    ShowQuickSearch();
     // Only a call to this program: one this form made to another (that did not open) is not its own.
     if (!ServesCall())
         return;
@@ -556,6 +558,12 @@ QString TfrmSingle::QuickColumn(int xField) const
                 QRegularExpression::CaseInsensitiveOption)))
             return alias + u'.' + name;
     return names.first() + u'.' + name;
+}
+
+void TfrmSingle::ShowQuickSearch()
+{
+    btnQuickQuery->setVisible(!SplitFields(QuickField).isEmpty());
+    btnQuickQuery->setEnabled(btnQuery->isEnabled());
 }
 
 void TfrmSingle::DoQuickSearch()
@@ -1041,8 +1049,7 @@ void TfrmSingle::SetToolBar()
     const bool confirmable = browse && hasRecord && ConfirmPower && !MasterConfirmField.isEmpty();
     btnInsert->setEnabled(browse && AddPower);
     btnQuery->setEnabled(browse && QueryPower);
-    btnQuickQuery->setVisible(!SplitFields(QuickField).isEmpty());
-    btnQuickQuery->setEnabled(btnQuery->isEnabled());
+    ShowQuickSearch();
     btnOk->setEnabled(!browse);
     btnCancel->setEnabled(!browse);
     btnEdit->setEnabled(browse && hasRecord && EditPower && state != u"Y" && state != u"V");
@@ -1224,9 +1231,21 @@ bool TfrmSingle::FocusField(const TField *xField)
                 pages.prepend({ tabs, w });
     for (const auto &[tabs, page] : std::as_const(pages))
         tabs->setCurrentWidget(page);
-    control->setFocus();
+    FocusForTyping(control);
     m_checkFocus = control;
     return true;
+}
+
+void TfrmSingle::FocusForTyping(QWidget *xControl)
+{
+    xControl->setFocus(Qt::OtherFocusReason);
+    // Its text selected, as a click or Tab leaves it: a caret left past a mask's last
+    // blank (where a refresh put it) would take no typing.
+    QLineEdit *edit = qobject_cast<QLineEdit *>(xControl);
+    if (auto *combo = qobject_cast<QComboBox *>(xControl))
+        edit = combo->lineEdit();
+    if (edit)
+        edit->selectAll();
 }
 
 // ----- lines of qryHand1

@@ -129,6 +129,8 @@ public:
     // The quick search: the quick field to search (where the form names several) and
     // the text; then DoQuickQuery.
     void DoQuickSearch();
+    // The quick search offered where the form names quick fields, usable while 查詢 is.
+    void ShowQuickSearch();
     // Master rows whose column of the QuickField entry xField (every entry's when -1)
     // contains the text as a literal, in QuickDefaultOrder, on the first. None found
     // says so and keeps the list as it was (false).
@@ -305,6 +307,8 @@ protected:
     // named "ed" + the field's name, else the one named as the field; false when there is
     // none the user can type into (hidden or disabled, as a field another one gives).
     bool FocusField(const TField *xField);
+    // The focus to the control, its text selected for the user's typing.
+    static void FocusForTyping(QWidget *xControl);
     QPointer<QWidget> m_checkFocus; // the control the last check focused
     bool FieldIsBlank(const TField *xField) const;
     // Copy hooks of the lines (TfrmDouble fills them).

@@ -158,12 +158,14 @@ void BatchJob::AddWhere(QString &xWhere, const QString &xName, const QString &xF
     }
 }
 
-bool BatchJob::fileNamesTaken()
+bool BatchJob::conditionTextsTaken()
 {
     for (const JobCondition &c : m_conditions) {
-        if (c.fileName == JobCondition::FileName::No)
-            continue;
-        const QString refusal = ZtFileNameRefusal(c.caption, Option(c.name), false);
+        // No condition holds a control character (a NUL would end the SQL built of it);
+        // a path holds only what can name a file or folder.
+        const QString refusal = c.fileName == JobCondition::FileName::No
+            ? ZtControlCharacterRefusal(c.caption, Option(c.name))
+            : ZtFileNameRefusal(c.caption, Option(c.name), false);
         if (!refusal.isEmpty()) {
             ShowMessage(refusal);
             addResult(u"XXX "_s + refusal);
@@ -316,7 +318,7 @@ bool BatchJob::Execute(bool xClearResult)
         return false;
     }
     FConditionFault.clear();
-    if (!fileNamesTaken()) {
+    if (!conditionTextsTaken()) {
         copyToCallWork();
         return false;
     }

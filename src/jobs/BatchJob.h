@@ -257,6 +257,7 @@ private:
     void setReadingOnce(bool xOn);
     void finishRun();
     void copyToCallWork();
-    // False after refusing a file or folder condition that cannot be one.
-    bool fileNamesTaken();
+    // False after refusing, with its caption, a condition holding a control character
+    // or a file or folder condition that cannot be one.
+    bool conditionTextsTaken();
 };

@@ -221,3 +221,22 @@ TEST(SqlBuilders, BuildInsertSQLBreaksAfterEveryFifthName)
     for (const auto &[count, expected] : cases)
         EXPECT_EQ(BuildInsertSQL(u"T"_s, names, count), expected) << "BuildInsertSQL(T, " << count << ")";
 }
+
+// Every control character (codes below 32 and 127) is refused in a name or path and in any
+// condition, naming the caption; a blank, "~" and other text are taken.
+TEST(SqlBuilders, ControlCharactersAreRefusedInNamesAndConditions)
+{
+    for (const char16_t code : { 0x00, 0x01, 0x09, 0x0A, 0x0D, 0x1B, 0x1F, 0x7F }) {
+        SCOPED_TRACE(int(code));
+        const QString text = u"AB"_s + QChar(code) + u"CD"_s;
+        EXPECT_EQ(
+            ZtFileNameRefusal(u"批次號"_s, text, true), u"批次號 含有控制字元,不可作為檔案或資料夾名稱"_s);
+        EXPECT_EQ(ZtFileNameRefusal(u"路徑"_s, text, false), u"路徑 含有控制字元,不可作為檔案或資料夾名稱"_s);
+        EXPECT_EQ(ZtControlCharacterRefusal(u"代號"_s, text), u"代號 含有控制字元"_s);
+    }
+    for (const QString &text : { u"AB CD"_s, u"~AB"_s, u"報表 0001"_s, QString(QChar(0x80)), QString() }) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(ZtFileNameRefusal(u"批次號"_s, text, true), QString());
+        EXPECT_EQ(ZtControlCharacterRefusal(u"代號"_s, text), QString());
+    }
+}

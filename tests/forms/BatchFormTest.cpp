@@ -67,6 +67,23 @@ TEST_F(BatchForm, RequiredConditionIsMarkedAndRefusesTheRun)
     EXPECT_FALSE(form->sp01->required);
 }
 
+// A control character typed or pasted into a condition: the box names the condition, the
+// job runs nothing.
+TEST_F(BatchForm, AControlCharacterInAConditionRefusesTheRunNamingIt)
+{
+    auto form = job();
+    for (const QChar control : { QChar(0), QChar(u'\t'), QChar(0x1B) }) {
+        SCOPED_TRACE(int(control.unicode()));
+        messages->clear();
+        form->sp01->setRange(u"B"_s + control, u"C"_s);
+        EXPECT_FALSE(form->DoExecuteBatch(true, false));
+        EXPECT_EQ(texts(), QStringList { u"代號 含有控制字元"_s });
+        EXPECT_EQ(resultLines(*form), QStringList { u"XXX 代號 含有控制字元"_s });
+    }
+    EXPECT_TRUE(form->test().calls.isEmpty());
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
+}
+
 TEST_F(BatchForm, StopButtonEndsTheRunBeforeTheNextRow)
 {
     auto form = job();

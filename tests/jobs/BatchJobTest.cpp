@@ -1,10 +1,12 @@
 #include "jobs/JobFixture.h"
 
+#include "core/SqlBuilders.h"
 #include "jobs/JobRegistry.h"
 #include "platform/Clock.h"
 #include "platform/db/SqliteSession.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -288,6 +290,52 @@ TEST_F(BatchJobTest, OptionConditionsWriteTheControlsSqlAndRefuseBadValues)
         EXPECT_EQ(texts(), QStringList { c.message }) << c.options.toStdString();
         EXPECT_TRUE(where.isEmpty());
     }
+}
+
+// At a site whose dates have no separator, a range end holding the range's mark is refused
+// as shown, never read as the one day its first digits give; so is a whole range typed
+// into one end of the controls.
+TEST_F(BatchJobTest, ARangeEndHoldingTheMarkIsRefusedWhereDatesHaveNoSymbol)
+{
+    const auto restore = qScopeGuard(
+        [kind = Glb->DateKind, symbol = Glb->DateSymbol] { Glb->DateKind = kind, Glb->DateSymbol = symbol; });
+    Glb->DateKind = 1;
+    Glb->DateSymbol = QString();
+    class Dates : public BatchJob {
+    public:
+        explicit Dates(TdmBase *xDm) : BatchJob(xDm)
+        {
+            DeclareCondition(u"sp01"_s, u"日期"_s, ConditionKind::Range, vt_Date);
+        }
+    };
+    Dates j(dm.get());
+    const QString refusal = u"日期 [20261201～20261231] 不是正確的日期"_s;
+    j.Options = JobOptions::parse(u"sp01=20261201～20261201～20261231"_s);
+    messages->clear();
+    QString where;
+    EXPECT_THROW(j.AddWhere(where, u"sp01"_s, u"TG021"_s), plat::Abort);
+    EXPECT_EQ(where, QString());
+    EXPECT_THROW(j.DateRange(u"sp01"_s), plat::Abort);
+    EXPECT_EQ(texts(), (QStringList { refusal, refusal }));
+    // The controls' two ends, each given alone.
+    for (const int end : { 0, 1 }) {
+        ConditionRefusal refused;
+        QString from, to, stored;
+        where.clear();
+        EXPECT_FALSE(RangeWhere(where, u"TG021"_s, u" AND "_s, vt_Date,
+            end == 0 ? u"20261201～20261231"_s : u"20261201"_s,
+            end == 1 ? u"20261201～20261231"_s : u"20261231"_s, false, u"日期"_s, from, to, refused))
+            << end;
+        EXPECT_EQ(refused.message, refusal);
+        EXPECT_EQ(refused.part, end);
+        EXPECT_EQ(where, QString());
+    }
+    // The one range as it is meant is taken.
+    j.Options = JobOptions::parse(u"sp01=20261201～20261231"_s);
+    where.clear();
+    j.AddWhere(where, u"sp01"_s, u"TG021"_s);
+    EXPECT_EQ(where, u" AND (TG021>=N'20261201' AND TG021<=N'20261231')"_s);
+    EXPECT_EQ(j.DateRange(u"sp01"_s), std::make_pair(QDate(2026, 12, 1), QDate(2026, 12, 31)));
 }
 
 TEST_F(BatchJobTest, SilentAbortInARowEndsOnlyThatRowWithoutAnExtraBox)

@@ -249,6 +249,45 @@ TEST_F(JobDispatcherTest, EveryRegisteredBatchCodeRunsWithoutAScreen)
     EXPECT_EQ(column(u"SELECT DISTINCT KA005 FROM ##SYSKA"_s), QStringList { u"完成"_s });
 }
 
+// A control character (a NUL, a tab, a line end, ESC, DEL) in any condition of any job
+// is refused before the run: its row ends with the refusal naming the condition.
+TEST_F(JobDispatcherTest, AControlCharacterInAnyConditionEndsItsRowNamingTheCondition)
+{
+    // Nothing a job would start is found (the shutdown job's command among them).
+    const QString bin = root.path() + u"/bin"_s;
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8());
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const QList<QChar> controls { QChar(0), QChar(u'\t'), QChar(u'\n'), QChar(u'\r'), QChar(0x1B),
+        QChar(0x7F) };
+    QStringList faults;
+    int row = 0;
+    for (const QString &code : JobRegistry::codes()) {
+        dm->ADOConnection1.execute(
+            u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','"_s + code + u"','Y')"_s);
+        const std::unique_ptr<BatchJob> job = JobRegistry::create(code, dm.get());
+        ASSERT_TRUE(job) << code.toStdString();
+        for (const JobCondition &c : job->Conditions()) {
+            const QChar control = controls[row % controls.size()];
+            const QString time = u"%1"_s.arg(row++, 4, 10, QChar(u'0'));
+            queue(time, code, u"批次"_s, c.name + u"=DE"_s + control + u"MO"_s);
+            JobDispatcher dispatcher(dm.get());
+            dispatcher.run(key(time, code), code);
+            const QString refusal = c.caption
+                + (c.fileName == JobCondition::FileName::No ? u" 含有控制字元"_s
+                                                            : u" 含有控制字元,不可作為檔案或資料夾名稱"_s);
+            const QString state = this->row(time, code);
+            if (state != u"9|XXX "_s + refusal)
+                faults << code + u' ' + c.name + u" U+"_s + QString::number(control.unicode(), 16) + u": "_s
+                        + state;
+        }
+    }
+    EXPECT_EQ(faults, QStringList());
+    EXPECT_GT(row, 100); // every condition of every job
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"0"_s });
+}
+
 TEST_F(JobDispatcherTest, RowsWithoutAJobAReportAndARowTakenElsewhere)
 {
     dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBT01','Y')"_s);

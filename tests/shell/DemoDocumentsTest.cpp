@@ -246,7 +246,26 @@ TEST_F(DemoDocumentsTest, TheQuickSearchFindsSlipsAndVouchers)
     messages->presetInputs({ u"3"_s, u"好運"_s }); // 客戶簡稱
     slips->btnQuickQuery->trigger();
     EXPECT_EQ(listed(*slips, u"TG002"_s), ofC002) << texts().join(u'|').toStdString();
+    // Only the chosen field is searched, and "_" is a character of the text, not any one.
+    for (const auto &[field, text] : { std::pair { u"1"_s, u"好運"_s }, std::pair { u"1"_s, u"0_0"_s } }) {
+        SCOPED_TRACE(text.toStdString());
+        messages->clear();
+        messages->presetInputs({ field, text });
+        slips->btnQuickQuery->trigger();
+        EXPECT_EQ(texts().value(texts().size() - 1), u"無符合之資料!!"_s) << texts().join(u'|').toStdString();
+        EXPECT_EQ(listed(*slips, u"TG002"_s), ofC002);
+    }
     closeForm(slips);
+
+    // The closing bills: the customer's table joined under its own name.
+    std::unique_ptr<TfrmSingle> bills = openForm(u"TFRMTAXPI86"_s);
+    ASSERT_TRUE(bills);
+    messages->clear();
+    messages->presetInputs({ u"3"_s, u"好運"_s }); // 客戶簡稱
+    bills->btnQuickQuery->trigger();
+    EXPECT_EQ(listed(*bills, u"TA002"_s), QStringList { u"00000000001"_s })
+        << texts().join(u'|').toStdString();
+    closeForm(bills);
 
     std::unique_ptr<TfrmSingle> vouchers = openForm(u"TFRMTAXPI03"_s);
     ASSERT_TRUE(vouchers);
@@ -257,6 +276,38 @@ TEST_F(DemoDocumentsTest, TheQuickSearchFindsSlipsAndVouchers)
     EXPECT_EQ(listed(*vouchers, u"MC010"_s), QStringList { u"AB00000002"_s })
         << texts().join(u'|').toStdString();
     closeForm(vouchers);
+}
+
+// Every form naming quick fields offers 快速查詢 (and Shift+F7) from its first display,
+// also where the form names them in its own Init; a form naming none offers none.
+TEST_F(DemoDocumentsTest, EveryFormNamingQuickFieldsOffersThemOnOpening)
+{
+    QStringList faults, offering;
+    for (const QString &className : FormRegistry::classNames()) {
+        std::unique_ptr<TfrmSingle> f = openForm(className);
+        if (!f)
+            continue;
+        const bool names = !f->QuickField.split(u',', Qt::SkipEmptyParts).isEmpty();
+        if (f->btnQuickQuery->isVisible() != names)
+            faults << className + (names ? u": no 快速查詢"_s : u": 快速查詢 without quick fields"_s);
+        if (names) {
+            offering << className.toUpper();
+            if (!f->btnQuickQuery->isEnabled())
+                faults << className + u": 快速查詢 disabled"_s;
+            messages->clear();
+            QTest::keyClick(f.get(), Qt::Key_F7, Qt::ShiftModifier);
+            bool asked = false;
+            for (const plat::RecordedMessage &m : messages->recorded())
+                asked = asked || m.request.caption == u"快速查詢"_s;
+            if (!asked)
+                faults << className + u": Shift+F7 asks nothing"_s;
+        }
+        closeForm(f);
+    }
+    EXPECT_EQ(faults, QStringList());
+    for (const QString &program : { u"POSPI21"_s, u"TAXI03"_s, u"TAXPI02"_s, u"TAXPI03"_s, u"TAXPI80"_s,
+             u"TAXPI89"_s, u"COPPI80"_s, u"TAXPI86"_s })
+        EXPECT_TRUE(offering.contains(u"TFRM"_s + program)) << program.toStdString();
 }
 
 // Each demo document with lines takes a new quantity on a line as a document entered

@@ -14,6 +14,13 @@
 
 #ifdef QN_TEST_GUI
 #include "controls/Application.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
 using TestApplication = TztApplication;
 #else
 #include <QCoreApplication>
@@ -61,6 +68,54 @@ int skipsThatCouldRun(const std::vector<std::string> &skipped)
     return failures;
 }
 
+#ifdef QN_TEST_GUI
+// A modal box or dialog no one answers (a test stopped by a failed assertion before it
+// answered it, or a box its check did not expect) fails the test and is closed after a
+// while, so that the run goes on to its end instead of waiting until it is killed.
+class OpenBoxWatchdog {
+public:
+    OpenBoxWatchdog()
+    {
+        bool ok = false;
+        const int seconds = qEnvironmentVariableIntValue("QN_OPEN_BOX_SECONDS", &ok);
+        m_limitMs = ok && seconds > 0 ? seconds * 1000 : 20000;
+        m_timer.setInterval(250);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { check(); });
+        m_timer.start();
+    }
+
+private:
+    void check()
+    {
+        QWidget *box = QApplication::activeModalWidget();
+        if (box != m_box) {
+            m_box = box;
+            m_open.start();
+            return;
+        }
+        if (!box || m_open.elapsed() < m_limitMs)
+            return;
+        QStringList texts;
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        ADD_FAILURE() << "a modal " << box->metaObject()->className() << " (\""
+                      << box->windowTitle().toStdString() << "\": " << texts.join(u" | "_s).toStdString()
+                      << ") stayed open " << m_limitMs / 1000 << " s unanswered; closed";
+        if (auto *dialog = qobject_cast<QDialog *>(box))
+            dialog->reject();
+        else
+            box->close();
+        m_box = nullptr;
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_box;
+    QElapsedTimer m_open;
+    qint64 m_limitMs = 0;
+};
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,6 +147,7 @@ int main(int argc, char **argv)
         ADD_FAILURE() << "an exception left an event handler: "
                       << (xSilent ? std::string("the silent abort") : xText.toStdString());
     };
+    const OpenBoxWatchdog openBoxes;
 #endif
     const int result = RUN_ALL_TESTS();
     return skipsThatCouldRun(skips->skipped) > 0 ? 1 : result;

@@ -17,7 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace qntest;
 
@@ -332,8 +336,9 @@ TEST_F(EInvoiceVoucherForms, ASaveWithBlanksSaysSoOnceAndFocusesTheFirstBlankFie
     }
 }
 
-// 修改, the date (and so the month) emptied, then a click into the lines: the header's
-// box, and the focus on the first blank field the user can type into, not in the lines.
+// 修改 or 新增, the date (and so the month) emptied, then a click into the lines: the
+// header's box, and the focus on the first blank field the user can type into, not in
+// the lines; the digits typed next land in that field.
 TEST_F(EInvoiceVoucherForms, AClickIntoTheLinesWithBlanksGoesBackToTheBlankField)
 {
     // On screen: real boxes, answered as they come.
@@ -343,17 +348,24 @@ TEST_F(EInvoiceVoucherForms, AClickIntoTheLinesWithBlanksGoesBackToTheBlankField
     const auto settle = [] {
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 300)
+        while (waited.elapsed() < 120)
             QApplication::processEvents();
     };
     // The month's own control, or (where the month only follows the date) the date's.
-    const auto check = [&](TfrmTAXPI03 &f, bool xMonthFollows) {
+    const auto check = [&](TfrmTAXPI03 &f, bool xMonthFollows, bool xNew) {
+        SCOPED_TRACE(xNew ? "新增" : "修改");
         f.show();
         QApplication::setActiveWindow(&f);
         f.SetTableIndex(&f.qryMaster, u" MC006='0000050' "_s, QString());
         ASSERT_EQ(f.qryMaster.recordCount(), 1);
-        f.btnEdit->trigger();
-        ASSERT_EQ(f.MyState, TfrmSingle::msEdit);
+        if (xNew) {
+            f.btnInsert->trigger();
+            ASSERT_EQ(f.MyState, TfrmSingle::msInsert);
+            EXPECT_TRUE(set(f.qryMaster, u"MC001"_s, u"C01"_s));
+        } else {
+            f.btnEdit->trigger();
+            ASSERT_EQ(f.MyState, TfrmSingle::msEdit);
+        }
         settle();
         TDataSet &m = f.qryMaster, &d = f.qryDetail;
         // The date emptied as the user does: clicked, cleared.
@@ -370,10 +382,12 @@ TEST_F(EInvoiceVoucherForms, AClickIntoTheLinesWithBlanksGoesBackToTheBlankField
         QTest::keyClick(date, Qt::Key_Delete);
         settle();
         boxes.clear();
-        const QString line = d.fieldByName(u"MD007"_s).asString();
+        const QString line = d.isEmpty() ? QString() : d.fieldByName(u"MD007"_s).asString();
         const QModelIndex cell = f.grdDetail->datasetModel()->index(0, 1);
-        QTest::mouseClick(
-            f.grdDetail->viewport(), Qt::LeftButton, {}, f.grdDetail->visualRect(cell).center());
+        // On the first line's cell, or in the empty lines of a new voucher.
+        QTest::mouseClick(f.grdDetail->viewport(), Qt::LeftButton, {},
+            cell.isValid() ? f.grdDetail->visualRect(cell).center()
+                           : f.grdDetail->viewport()->rect().center());
         settle();
         ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
         EXPECT_TRUE(boxes.first().endsWith(u" 不可空白"_s)) << boxes.first().toStdString();
@@ -385,27 +399,43 @@ TEST_F(EInvoiceVoucherForms, AClickIntoTheLinesWithBlanksGoesBackToTheBlankField
                                                         : "none");
         EXPECT_TRUE(focused->isEnabled() && focused->isVisible());
         EXPECT_EQ(focused->DataField(), xMonthFollows ? u"MC007"_s : u"MC002"_s);
-        // Typing goes into the header's field, not into the line.
-        QTest::keyClicks(f.focusWidget(), u"2"_s);
+        // Typing goes into the header's field, all of it, not into the line.
+        QTest::keyClicks(f.focusWidget(), u"11512"_s);
         settle();
-        EXPECT_EQ(d.fieldByName(u"MD007"_s).asString(), line);
+        EXPECT_EQ(QString(focused->text()).remove(QRegularExpression(u"[^0-9]"_s)), u"11512"_s)
+            << focused->text().toStdString();
+        if (!d.isEmpty()) {
+            EXPECT_EQ(d.fieldByName(u"MD007"_s).asString(), line);
+        }
+        // A new voucher given up: its question (which need not be the active window) answered 確定.
+        QTimer discard;
+        discard.setInterval(10);
+        QObject::connect(&discard, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                    box->defaultButton()->click();
+        });
+        discard.start();
         f.btnCancel->trigger();
+        discard.stop();
         settle();
+    };
+    const auto checkAll = [&check](auto xMake) {
+        for (const bool follows : { false, true })
+            check(*xMake(), follows, false);
+        check(*xMake(), false, true);
     };
     {
         SCOPED_TRACE("TAXPI80");
-        for (const bool follows : { false, true })
-            check(*form<TfrmTAXPI80>(), follows);
+        checkAll([this] { return form<TfrmTAXPI80>(); });
     }
     {
         SCOPED_TRACE("TAXPI03");
-        for (const bool follows : { false, true })
-            check(*form<TfrmTAXPI03>(), follows);
+        checkAll([this] { return form<TfrmTAXPI03>(); });
     }
     {
         SCOPED_TRACE("TAXI03");
-        for (const bool follows : { false, true })
-            check(*form<TfrmTAXI03>(), follows);
+        checkAll([this] { return form<TfrmTAXI03>(); });
     }
 }
 

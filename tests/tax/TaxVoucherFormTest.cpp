@@ -367,6 +367,9 @@ protected:
                        "UPDATE TAXMC SET MC006='0000040' WHERE MC002='202403' AND MC006='0000041';"
                        "UPDATE TAXMC SET MC006='0000041' WHERE MC002='202403' AND MC006='0000099'");
             } },
+        // Only one text changed, nothing else of the row (no stamp either).
+        { "a text written by hand",
+            [this] { rawSql("UPDATE TAXMC SET MC024='theirs' WHERE MC002='202403' AND MC006='0000040'"); } },
         { "another form's save",
             [this] {
                 auto other = readVoucher();
@@ -450,6 +453,64 @@ TEST_F(VoucherBesideAWriter, SavesOfOneFormInARowAllLand)
     EXPECT_EQ(stored(u"0000042"_s), QStringList { u"33|AA00000001|later"_s });
     ASSERT_TRUE(added->DoMyDel());
     EXPECT_EQ(stored(u"0000042"_s), QStringList());
+}
+
+// A float column holding a text it cannot hold as a number (kept so by SQLite, from an
+// import or a hand-written row): the voucher saves, again and again, also after 取消
+// and 查詢, the odd value kept as it is.
+TEST_F(VoucherBesideAWriter, AVoucherHoldingAValueItsColumnCannotHoldSaves)
+{
+    rawSql("UPDATE TAXMC SET MC025='' WHERE MC002='202403' AND MC006='0000040'");
+    const auto odd = [this] {
+        return column(u"SELECT COUNT(*) FROM TAXMC WHERE MC002='202403' AND MC006='0000040' AND MC025=''"_s);
+    };
+    ASSERT_EQ(odd(), QStringList { u"1"_s });
+    auto f = readVoucher();
+    const auto save = [&](const QString &xValue) {
+        SCOPED_TRACE(xValue.toStdString());
+        messages->clear();
+        ASSERT_TRUE(f->DoMyEdit()) << texts().join(u'|').toStdString();
+        EXPECT_TRUE(set(f->qryMaster, u"MC024"_s, xValue));
+        EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+        EXPECT_EQ(stored(), QStringList { u"33|AA00000002|"_s + xValue });
+    };
+    save(u"one"_s);
+    save(u"two"_s);
+    ASSERT_TRUE(f->DoMyEdit());
+    ASSERT_TRUE(f->DoMyCancel());
+    save(u"three"_s);
+    f->DoDirectQuery(u"MC001='C01'"_s);
+    moveTo(*f, u"0000040"_s);
+    save(u"four"_s);
+    EXPECT_EQ(odd(), QStringList { u"1"_s });
+}
+
+// The month's highest serial no number (its vouchers being renumbered) at 新增: the draw
+// fails with its message, and 確定 is refused with it again, nothing written; the entry
+// stays, and saves once the serials are numbers again.
+TEST_F(VoucherBesideAWriter, ANewVoucherWithoutADrawnSerialIsNotSaved)
+{
+    rawSql("INSERT INTO TAXMC (MC001,MC002,MC006) VALUES ('C01','202403','000010X')");
+    const QString refusal = u"最大流水號:000010X,可能正在重整中,晚點再試..."_s;
+    auto f = form<TfrmTAXPI03>();
+    messages->clear();
+    ASSERT_TRUE(f->DoMyInsert());
+    EXPECT_TRUE(set(f->qryMaster, u"MC004"_s, u"33"_s));
+    EXPECT_TRUE(set(f->qryMaster, u"MC001"_s, u"C01"_s));
+    EXPECT_TRUE(set(f->qryMaster, u"MC007"_s, u"20240315"_s));
+    EXPECT_TRUE(texts().contains(refusal)) << texts().join(u'|').toStdString();
+    EXPECT_EQ(v(f->qryMaster, u"MC006"_s), QString());
+    EXPECT_TRUE(set(f->qryMaster, u"MC010"_s, u"AA00000001"_s));
+    const QStringList before = rows(u"SELECT MC006 FROM TAXMC ORDER BY MC006"_s);
+    messages->clear();
+    EXPECT_FALSE(f->DoMyOk());
+    EXPECT_EQ(texts(), QStringList { refusal });
+    EXPECT_EQ(rows(u"SELECT MC006 FROM TAXMC ORDER BY MC006"_s), before);
+    EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+    // The serial free again: the same entry saves under the next one.
+    rawSql("DELETE FROM TAXMC WHERE MC006='000010X'");
+    EXPECT_TRUE(f->DoMyOk()) << texts().join(u'|').toStdString();
+    EXPECT_EQ(stored(u"0000042"_s), QStringList { u"33|AA00000001|"_s });
 }
 
 TEST_F(VoucherBesideAWriter, ASerialTakenBetweenTheDrawAndTheInsertIsDrawnAgainOrRefusedWithAMessage)

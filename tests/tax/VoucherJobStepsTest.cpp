@@ -41,6 +41,15 @@ protected:
               u"'C01','202401','31',printf('%07d',1000000+i),'20240106',printf('AB5%07d',i),1,'1',0,'2' "
               u"FROM n"_s);
     }
+    // Export documents of other slips (the per-document lookup of a slip's export document
+    // must not read them).
+    void otherExports(int xCount)
+    {
+        rawSql(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"_s
+            + QString::number(xCount)
+            + u") INSERT INTO EPSTA (TA001,TA002,TA026,TA027) SELECT 'EX',printf('%011d',i),'239',"
+              u"printf('%011d',i) FROM n"_s);
+    }
     void documents()
     {
         for (int n = 1; n <= 4; ++n) {
@@ -97,6 +106,8 @@ TEST_F(VoucherJobStepsTest, PerDocumentStatementsReadNoWholeMonth)
             rawSql("DELETE FROM TAXMC");
         }
         otherVouchers(1, kOtherVouchers);
+        rawSql("DELETE FROM EPSTA");
+        otherExports(kOtherVouchers);
         EXPECT_EQ(costly<TAXPB02Job>(kJanuary + u"||chk08=Y"_s), QStringList());
         EXPECT_EQ(costly<TAXPB117Job>(kJanuary + u"||chk08=Y"_s), QStringList());
         EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { QString::number(kOtherVouchers) });

@@ -137,6 +137,25 @@ TEST_F(TAXPB123JobTest, TheComparisonListsFollowEveryRow)
     EXPECT_EQ(job->FErrors, 12);
 }
 
+// Each 執行 of the same window compares the platform and the declared vouchers again:
+// a difference found since the last run is listed, one mended since is not.
+TEST_F(TAXPB123JobTest, EachRunComparesTheListsAgain)
+{
+    allocation(u"AB"_s, u"0001"_s, 1, u"00000010"_s, u"00000049"_s);
+    const QString options = u"chkTAXPB117=N||chkTAXPB114=N||chkTAXPB110=N"_s;
+    const QString listed = u" 平台檔與申報檔比對 錯誤:\n    一號 格式代號:35 發票號碼:AB00000001\n"_s;
+    auto job = settle(options);
+    EXPECT_FALSE(job->resultText().contains(u"比對 錯誤"_s)) << job->resultText().toStdString();
+    dm->ADOConnection1.execute(u"INSERT INTO TAXWJ (WJ001,WJ002,WJ003,WJ004,WJ005,WJ006,WJ008,WJ009,WJ010,"
+                               u"WJ011,WJ012) VALUES ('60707504','202510','35','351406082','0000001',"
+                               u"'20251010','60707504','AB00000001',100,'1',5)"_s); // on the platform only
+    job->Execute();
+    EXPECT_EQ(job->resultText().count(listed), 1) << job->resultText().toStdString();
+    dm->ADOConnection1.execute(u"DELETE FROM TAXWJ"_s);
+    job->Execute();
+    EXPECT_FALSE(job->resultText().contains(u"比對 錯誤"_s)) << job->resultText().toStdString();
+}
+
 // A blank range that is no number: its error lines and no figures.
 TEST_F(TAXPB123JobTest, ABadBlankRangeLeavesTheRow)
 {

@@ -70,14 +70,24 @@ QString whereClause(const QList<Target> &keys, QList<BoundValue> &params, bool x
     return terms.join(u" AND "_s);
 }
 
-// The columns of the row the keys name now, as the table stores them.
-Rows storedRow(Connection &con, const QString &table, const QList<Target> &columns, const QList<Target> &keys)
+// A value as the table stores it: a text is bound as a text whatever its column's type.
+BoundValue bindStored(const Field &field, const QVariant &value)
+{
+    BoundValue b = bind(field, value);
+    if (value.typeId() == QMetaType::QString)
+        b.type = FieldType::WideString;
+    return b;
+}
+
+// The columns of the row the keys name now (xAsRead: as they were read), as the table stores them.
+Rows storedRow(Connection &con, const QString &table, const QList<Target> &columns, const QList<Target> &keys,
+    bool xAsRead = false)
 {
     QStringList names;
     for (const Target &t : columns)
         names.append(quoteName(t.column));
     QList<BoundValue> params;
-    const QString where = whereClause(keys, params, false);
+    const QString where = whereClause(keys, params, xAsRead);
     return con.select(
         u"SELECT "_s + names.join(u", "_s) + u" FROM "_s + quoteName(table) + u" WHERE "_s + where, params);
 }
@@ -236,6 +246,42 @@ void Dataset::internalApply(UpdateStatus status)
             where += u" AND "_s + whereClause(asRead, params);
         return where;
     };
+    // The row as read, matched on its values as the table stores them: a value its column
+    // cannot hold as such (a text SQLite keeps in a number column) is read as another value,
+    // which "=" does not find. The row under the key as read stands for the row as read when
+    // its values read as those: the where of its stored values. Empty when it does not.
+    const auto storedRowWhere = [&](QList<BoundValue> &params) {
+        if (asRead.isEmpty())
+            return QString();
+        const Rows rows = storedRow(con, table, asRead, keys, true);
+        if (rows.rows.size() != 1)
+            return QString();
+        const QVariantList &row = rows.rows.first();
+        QList<BoundValue> stored;
+        QStringList terms;
+        for (qsizetype i = 0; i < asRead.size(); ++i) {
+            const Target &t = asRead[i];
+            const QVariant value = row.value(i);
+            bool same = false;
+            try {
+                same = values::same(values::normalize(value, d->store->columns.value(t.field->m_slot).type),
+                    t.field->oldValue(), t.field->dataType());
+            } catch (const std::exception &) {
+                // a value that does not read is not the one read
+            }
+            if (!same)
+                return QString();
+            if (values::isNull(value)) {
+                terms.append(quoteName(t.column) + u" IS NULL"_s);
+            } else {
+                terms.append(quoteName(t.column) + u" = ?"_s);
+                stored.append(bindStored(*t.field, value));
+            }
+        }
+        const QString where = whereClause(keys, params) + u" AND "_s + terms.join(u" AND "_s);
+        params += stored;
+        return where;
+    };
     // The row as stored after the write, read by its key as written: what the
     // database made of the values (defaults, rounding) is the row as read.
     const auto readBack = [&] {
@@ -290,18 +336,25 @@ void Dataset::internalApply(UpdateStatus status)
         }
         if (sets.isEmpty())
             return;
-        const QString where = rowWhere(params);
-        if (con.execute(
-                u"UPDATE "_s + quoteName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s + where,
-                params)
-            == 0)
-            recordChanged();
+        const QList<BoundValue> setParams = params;
+        const QString update
+            = u"UPDATE "_s + quoteName(table) + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s;
+        if (con.execute(update + rowWhere(params), params) == 0) {
+            params = setParams;
+            const QString where = storedRowWhere(params);
+            if (where.isEmpty() || con.execute(update + where, params) == 0)
+                recordChanged();
+        }
         readBack();
         return;
     }
-    const QString where = rowWhere(params);
-    if (con.execute(u"DELETE FROM "_s + quoteName(table) + u" WHERE "_s + where, params) == 0)
-        recordChanged();
+    const QString remove = u"DELETE FROM "_s + quoteName(table) + u" WHERE "_s;
+    if (con.execute(remove + rowWhere(params), params) == 0) {
+        params.clear();
+        const QString where = storedRowWhere(params);
+        if (where.isEmpty() || con.execute(remove + where, params) == 0)
+            recordChanged();
+    }
 }
 
 } // namespace plat::db

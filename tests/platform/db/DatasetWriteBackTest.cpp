@@ -348,3 +348,67 @@ TEST_F(RowAsRead, ColumnsAreMatchedOnlyWhereTheyAreTheTablesOwn)
     EXPECT_TRUE(refusedAsChanged([&] { ds.applyUpdates(); }));
     EXPECT_EQ(row(u"1"_s), u"one|0.1|x|N|9|memo"_s);
 }
+
+// A value a column of its type cannot hold as such (a text SQLite keeps in a float or
+// whole-number column, a row imported or written by hand) is matched as stored: the row
+// saves, and saves again; a change of that value by another writer is still refused.
+TEST_F(RowAsRead, AValueTheColumnCannotHoldIsMatchedAsStored)
+{
+    con.execute(u"CREATE TABLE ODD (K nvarchar(4) NOT NULL, A nvarchar(10), F float, I int, "
+                u"CONSTRAINT PK_ODD PRIMARY KEY (K))"_s);
+    const auto stored = [this] {
+        const Rows r = con.select(u"SELECT A, F, I FROM ODD WHERE K = '1'"_s);
+        QStringList values;
+        for (const QVariant &v : r.rows.value(0))
+            values << (isNull(v) ? u"null"_s : u'[' + v.toString() + u']');
+        return values.join(u'|');
+    };
+    const struct {
+        const char *name;
+        QString f, i; // the SQL of the values stored
+    } cases[] = {
+        { "an empty text in the float", u"''"_s, u"1"_s },
+        { "an empty text in the whole number", u"2.5"_s, u"''"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        con.execute(u"DELETE FROM ODD"_s);
+        con.execute(u"INSERT INTO ODD (K, A, F, I) VALUES ('1', 'one', "_s + c.f + u", "_s + c.i + u")"_s);
+        const QString odd = stored().section(u'|', 1);
+        Query q;
+        q.cachedUpdates = true;
+        q.checkRowAsRead = true;
+        q.updateTable = u"ODD"_s;
+        open(q, u"SELECT * FROM ODD"_s);
+        for (const QString &value : { u"mine"_s, u"again"_s }) {
+            q.edit();
+            q.fieldByName(u"A"_s).setAsString(value);
+            q.post();
+            EXPECT_NO_THROW(q.applyUpdates()) << value.toStdString();
+            EXPECT_EQ(stored(), QString(u'[' + value + u"]|"_s + odd));
+        }
+        // Another writer changes the odd value: the next save is refused, nothing written.
+        con.execute(u"UPDATE ODD SET F = 7, I = 7 WHERE K = '1'"_s);
+        const QString before = stored();
+        q.edit();
+        q.fieldByName(u"A"_s).setAsString(u"late"_s);
+        q.post();
+        EXPECT_TRUE(refusedAsChanged([&] { q.applyUpdates(); }));
+        EXPECT_EQ(stored(), before);
+        q.cancelUpdates();
+        // So is a delete, which finds the row as read no more.
+        q.deleteRecord();
+        EXPECT_TRUE(refusedAsChanged([&] { q.applyUpdates(); }));
+        EXPECT_EQ(stored(), before);
+        // The row as it holds the odd value deletes.
+        con.execute(u"UPDATE ODD SET F = "_s + c.f + u", I = "_s + c.i + u" WHERE K = '1'"_s);
+        Query again;
+        again.cachedUpdates = true;
+        again.checkRowAsRead = true;
+        again.updateTable = u"ODD"_s;
+        open(again, u"SELECT * FROM ODD"_s);
+        again.deleteRecord();
+        EXPECT_NO_THROW(again.applyUpdates());
+        EXPECT_EQ(stored(), QString());
+    }
+}
