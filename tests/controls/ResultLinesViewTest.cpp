@@ -1,0 +1,80 @@
+// A job window's result box: the lines as added (a text of several lines, each one),
+// its text as a memo gives it, the chosen lines copied, the end followed, and what
+// it holds a line a few tens of bytes, where a text page laid out each.
+#include "controls/ResultLinesView.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(ResultLinesView, TakesAndGivesItsTextAsAMemo)
+{
+    ResultLinesView view;
+    QPlainTextEdit memo;
+    EXPECT_EQ(view.toPlainText(), memo.toPlainText());
+    for (const QString &text : { u"批次號:20261216_ADMIN"_s, QString(), u"發票號碼:AB00000001\nXXX 第二行"_s,
+             u"  尾空白  "_s }) {
+        view.appendPlainText(text);
+        memo.appendPlainText(text);
+    }
+    EXPECT_EQ(view.toPlainText(), memo.toPlainText());
+    EXPECT_EQ(view.lineCount(), 5);
+    EXPECT_EQ(view.line(3), u"XXX 第二行"_s);
+    view.setPlainText(u"a\nb"_s);
+    EXPECT_EQ(view.lineCount(), 2);
+    view.clear();
+    EXPECT_EQ(view.lineCount(), 0);
+    EXPECT_EQ(view.toPlainText(), QString());
+}
+
+TEST(ResultLinesView, CopiesTheChosenLinesAndFollowsTheEnd)
+{
+    ResultLinesView view;
+    view.resize(300, 200);
+    view.show();
+    for (int i = 0; i < 500; ++i)
+        view.appendPlainText(u"行 "_s + QString::number(i));
+    QApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+    // Scrolled up, the view stays where the user put it.
+    view.verticalScrollBar()->setValue(0);
+    view.appendPlainText(u"行 500"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    view.selectionModel()->select(view.model()->index(2, 0), QItemSelectionModel::Select);
+    view.selectionModel()->select(view.model()->index(1, 0), QItemSelectionModel::Select);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"行 1\n行 2"_s);
+}
+
+TEST(ResultLinesView, HoldsAFewTensOfBytesALine)
+{
+    const auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    constexpr int kLines = 20000;
+    ResultLinesView view;
+    view.resize(400, 300);
+    view.show();
+    QApplication::processEvents();
+    const qint64 before = heap();
+    for (int i = 0; i < kLines; ++i) {
+        view.appendPlainText(u"發票號碼:AB%1 銷貨單:2302-%2"_s.arg(i, 8, 10, u'0').arg(i, 11, 10, u'0'));
+        if (i % 1000 == 0)
+            QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    const double perLine = double(heap() - before) / kLines;
+    EXPECT_LT(perLine, 150) << perLine << " bytes a line";
+    EXPECT_EQ(view.lineCount(), kLines);
+}
