@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <sqlite3.h>
@@ -55,9 +56,16 @@ namespace {
 
 const QString kPassword = u"Bench-Pass1"_s;
 const QStringList kJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB03"_s, u"TAXPB06"_s, u"TAXPB88"_s, u"TAXPB97"_s,
-    u"COPPI80"_s, u"TAXPI03"_s, u"COPPI01"_s };
-// The forms whose 查詢 is measured (the others are jobs).
+    u"COPPI80"_s, u"TAXPI03"_s, u"COPPI01"_s, u"COPPI80:TG002"_s, u"COPPI80:TG004C1"_s, u"TAXPI03:MC010"_s };
+// The forms whose 查詢 is measured (the others are jobs); "form:field" is the
+// form's quick search (快速查詢) on that quick field for the text below.
 const QStringList kQueries { u"COPPI80"_s, u"TAXPI03"_s, u"COPPI01"_s };
+const QHash<QString, QString> kQuickTexts { { u"COPPI80:TG002"_s, u"12345"_s },
+    { u"COPPI80:TG004C1"_s, u"好運"_s }, { u"TAXPI03:MC010"_s, u"12345"_s } };
+bool isQuery(const QString &xJob)
+{
+    return kQueries.contains(xJob.section(u':', 0, 0));
+}
 
 void exec(sqlite3 *db, const QString &sql)
 {
@@ -236,9 +244,12 @@ void reportSteps()
 }
 
 // The floor: the run's main statements stepped again on a raw connection to the
-// same databases, every column of every row read; its seconds.
-double floorSeconds(const QString &xFolder)
+// same databases, every column of every row read; its seconds. With xOwnLike the
+// translation's LIKE (qn_like) gives way to SQLite's own (the same rows for a
+// pattern of characters and %, as the quick searches measured here are).
+double floorSeconds(const QString &xFolder, bool xOwnLike = false)
 {
+    static const QRegularExpression like(uR"(qn_like\(([^()]*?), ('(?:[^']|'')*')\))"_s);
     sqlite3 *db = nullptr;
     sqlite3_open(":memory:", &db);
     for (const QFileInfo &file : QDir(xFolder).entryInfoList({ u"*.db"_s }, QDir::Files))
@@ -255,7 +266,10 @@ double floorSeconds(const QString &xFolder)
             if (text.runs != 1)
                 continue;
             sqlite3_stmt *raw = nullptr;
-            if (sqlite3_prepare_v2(db, text.expanded.constData(), -1, &raw, nullptr) != SQLITE_OK)
+            const QByteArray sql = xOwnLike
+                ? QString::fromUtf8(text.expanded).replace(like, u"(\\1 LIKE \\2)"_s).toUtf8()
+                : text.expanded;
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &raw, nullptr) != SQLITE_OK)
                 qFatal("floor: %s: %s", sqlite3_errmsg(db), text.expanded.left(200).constData());
             const int columns = sqlite3_column_count(raw);
             while (sqlite3_step(raw) == SQLITE_ROW)
@@ -347,17 +361,24 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
     QElapsedTimer clock;
     HeadlessRun run;
     qint64 longestGap = -1;
-    if (kQueries.contains(xJob)) {
-        // The form's 查詢: its master query without a condition.
+    if (isQuery(xJob)) {
+        // The form's 查詢: its master query without a condition; or its quick search.
         dmMIS = &dm;
-        auto *form = qobject_cast<TfrmSingle *>(FormRegistry::construct(u"Tfrm"_s + xJob, nullptr));
+        const QString name = xJob.section(u':', 0, 0), quick = xJob.section(u':', 1);
+        auto *form = qobject_cast<TfrmSingle *>(FormRegistry::construct(u"Tfrm"_s + name, nullptr));
         if (!form)
-            qFatal("no form of %s", qPrintable(xJob));
+            qFatal("no form of %s", qPrintable(name));
         form->FormCreate();
         form->show();
+        const int field = int(form->QuickField.split(u',').indexOf(quick));
+        if (!quick.isEmpty() && field < 0)
+            qFatal("no quick field %s", qPrintable(xJob));
         recording() = true;
         clock.start();
-        form->DoDirectQuery(QString());
+        if (quick.isEmpty())
+            form->DoDirectQuery(QString());
+        else
+            form->DoQuickQuery(kQuickTexts.value(xJob), field);
         run.ran = form->Tag != -1;
         recording() = false;
     } else if (xForm) {
@@ -391,11 +412,18 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
     }
     const double seconds = clock.elapsed() / 1000.0;
     const long peak = peakKB();
-    const double floor = floorSeconds(QFileInfo(findFile(xInstall, u"DEMO.db"_s)).absolutePath());
+    const QString folder = QFileInfo(findFile(xInstall, u"DEMO.db"_s)).absolutePath();
+    const double floor = floorSeconds(folder);
+    // A quick search's floor of SQLite's own LIKE: the best of three runs.
+    double ownLike = 0;
+    if (xJob.contains(u':'))
+        for (int i = 0; i < 3; ++i)
+            ownLike = i == 0 ? floorSeconds(folder, true) : std::min(ownLike, floorSeconds(folder, true));
     int errors = 0;
     for (const QString &line : run.result.split(u'\n'))
         errors += line.contains(u"XXX"_s) ? 1 : 0;
-    std::printf("%.2f %ld %d %d %lld %.4f\n", seconds, peak, errors, run.ran ? 1 : 0, longestGap, floor);
+    std::printf("%.2f %ld %d %d %lld %.4f %.4f\n", seconds, peak, errors, run.ran ? 1 : 0, longestGap, floor,
+        ownLike);
     if (qEnvironmentVariableIsSet("QN_BENCH_VERBOSE"))
         std::fprintf(stderr, "%s\n", qPrintable(run.result));
     if (steps) {
@@ -410,6 +438,7 @@ struct Figure {
     double peakMB = 0;
     int errors = 0;
     double floorSeconds = 0;
+    double ownLikeSeconds = 0; // a quick search's floor with SQLite's own LIKE
 };
 
 // Runs one job in a child process; false when it did not run.
@@ -421,13 +450,13 @@ bool runChild(const QString &xSelf, const QString &xRoot, const QString &xJob, b
     const QString out = xRoot + u"/out-"_s + xJob + (xForm ? u"-form"_s : QString());
     QDir().mkpath(out);
     QStringList arguments { u"run"_s, xRoot + u"/install"_s, xJob, out };
-    if (xForm || kQueries.contains(xJob))
+    if (xForm || isQuery(xJob))
         arguments << u"form"_s; // a form's query needs a window too
     child.start(xSelf, arguments);
     child.waitForFinished(-1);
     const QStringList answer = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
     xFigure = { answer.value(0).toDouble(), answer.value(1).toDouble() / 1024, answer.value(2).toInt(),
-        answer.value(5).toDouble() };
+        answer.value(5).toDouble(), answer.value(6).toDouble() };
     xGap = answer.value(4).toLongLong();
     return answer.size() >= 5 && answer.value(3) == u"1"_s && child.exitCode() == 0;
 }
@@ -468,8 +497,9 @@ int main(int argc, char **argv)
         sizes = { u"S"_s, u"M"_s };
     QHash<QString, Figure> atS, formAtS;
     bool failed = false;
-    std::printf("%-6s %-9s %9s %9s %8s %8s %9s %8s %7s %9s %9s %8s\n", "size", "job", "seconds", "peak MB",
-        "x S time", "x S mem", "floor s", "x floor", "errors", "gap ms", "form MB", "x S form");
+    std::printf("%-6s %-9s %9s %9s %8s %8s %9s %8s %7s %9s %9s %8s %7s\n", "size", "job", "seconds",
+        "peak MB", "x S time", "x S mem", "floor s", "x floor", "errors", "gap ms", "form MB", "x S form",
+        "x LIKE");
     for (const QString &size : sizes) {
         const int scale = size == u"L" ? 100 : size == u"M" ? 10 : 1;
         const int divisor = size == u"smoke" ? 10 : 1;
@@ -500,7 +530,7 @@ int main(int argc, char **argv)
             Figure f, fromForm;
             qint64 gap = -1;
             if (!prepare(job) || !runChild(app.applicationFilePath(), root.path(), job, false, f, gap)
-                || (forms && !kQueries.contains(job) && prepare(job)
+                || (forms && !isQuery(job) && prepare(job)
                     && !runChild(app.applicationFilePath(), root.path(), job, true, fromForm, gap))) {
                 std::printf("%-6s %-9s did not run\n", qPrintable(size), qPrintable(job));
                 failed = true;
@@ -509,20 +539,22 @@ int main(int argc, char **argv)
             if (size == u"S" || size == u"smoke")
                 atS.insert(job, f);
             const Figure s = atS.value(job);
-            const bool fromAForm = forms && !kQueries.contains(job);
+            const bool fromAForm = forms && !isQuery(job);
             if (fromAForm && (size == u"S" || size == u"smoke"))
                 formAtS.insert(job, fromForm);
             const Figure formS = formAtS.value(job);
-            std::printf("%-6s %-9s %9.2f %9.1f %8s %8s %9.3f %8s %7d %9s %9s %8s\n", qPrintable(size),
+            std::printf("%-6s %-9s %9.2f %9.1f %8s %8s %9.3f %8s %7d %9s %9s %8s %7s\n", qPrintable(size),
                 qPrintable(job), f.seconds, f.peakMB,
                 s.seconds > 0 ? qPrintable(QString::number(f.seconds / s.seconds, 'f', 1)) : "-",
                 s.peakMB > 0 ? qPrintable(QString::number(f.peakMB / s.peakMB, 'f', 2)) : "-", f.floorSeconds,
                 f.floorSeconds > 0 ? qPrintable(QString::number(f.seconds / f.floorSeconds, 'f', 1)) : "-",
-                f.errors, gap >= 0 && !kQueries.contains(job) ? qPrintable(QString::number(gap)) : "-",
+                f.errors, gap >= 0 && !isQuery(job) ? qPrintable(QString::number(gap)) : "-",
                 fromAForm ? qPrintable(QString::number(fromForm.peakMB, 'f', 1)) : "-",
                 fromAForm && formS.peakMB > 0
                     ? qPrintable(QString::number(fromForm.peakMB / formS.peakMB, 'f', 2))
-                    : "-");
+                    : "-",
+                f.ownLikeSeconds > 0 ? qPrintable(QString::number(f.seconds / f.ownLikeSeconds, 'f', 1))
+                                     : "-");
             std::fflush(stdout);
         }
     }

@@ -627,7 +627,9 @@ bool TfrmSingle::DoQuickQuery(const QString &xText, int xField)
                 keptKey << field->value();
     SetTableIndex(&qryMaster, where, QuickDefaultOrder);
     if (qryMaster.active() && !qryMaster.isEmpty()) {
-        qryMaster.first();
+        // The open stands on the first row and has read its lines: a move there would read them again.
+        if (qryMaster.recNo() != 1)
+            qryMaster.first();
         return true;
     }
     ShowMessage(LangText(u"無符合之資料!!"_s, u"No data matches!"_s));

@@ -7,6 +7,7 @@
 #include "controls/DatasetModel.h"
 #include "forms/frmDouble.h"
 #include "platform/Clock.h"
+#include "support/StatementPlans.h"
 
 #include <QAction>
 #include <QApplication>
@@ -492,6 +493,40 @@ TEST_F(DoubleFormTest, ThePopUpItemCopiesADocument)
     messages->clear();
     f->btnInsert->setVisible(true);
     EXPECT_TRUE(f->mnuMyCopy->isVisible());
+}
+
+// The quick search reads the header rows once and the found header's lines once, wherever the
+// list stood before: the open stands on the first row, a move there would read its lines again.
+class DoubleFormStatements : public DoubleFormTest {
+protected:
+    StatementSteps steps; // made before SetUp opens the databases
+};
+
+TEST_F(DoubleFormStatements, TheQuickSearchReadsTheHeadersAndTheFoundLinesOnce)
+{
+    dm->ADOConnection1.execute(u"INSERT INTO ORD (OA001,OA002,OA003,CFM,FLAG) VALUES ('O1','one',0,'N',1)"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO ORD (OA001,OA002,OA003,CFM,FLAG) VALUES ('O5','ninety',0,'N',1)"_s);
+    auto f = form();
+    f->QuickWhere = u"OA002"_s;
+    f->QuickDefaultOrder = u"OA001 DESC"_s;
+    for (const QString &before : { u"O1"_s, u"O5"_s }) {
+        ASSERT_TRUE(f->qryMaster.locate(u"OA001"_s, before));
+        steps.start();
+        ASSERT_TRUE(f->DoQuickQuery(u"nin"_s));
+        int headers = 0, lines = 0;
+        for (const StatementSteps::Cost &cost : steps.stop()) {
+            headers += cost.sql.contains(u"FROM DEMO.ORD "_s) || cost.sql.endsWith(u"FROM DEMO.ORD"_s)
+                ? cost.runs
+                : 0;
+            lines += cost.sql.contains(u"DEMO.ORDL"_s) ? cost.runs : 0;
+        }
+        EXPECT_EQ(headers, 1) << before.toStdString();
+        EXPECT_EQ(lines, 1) << before.toStdString();
+        EXPECT_EQ(f->qryMaster.recordCount(), 2);
+        EXPECT_EQ(f->qryMaster.fieldByName(u"OA001"_s).asString(), u"O9"_s);
+        EXPECT_EQ(f->qryDetail.recordCount(), 2);
+    }
 }
 
 } // namespace
