@@ -142,15 +142,20 @@ QString FileLinesView::line(int xRow) const
 
 void FileLinesView::keyPressEvent(QKeyEvent *xEvent)
 {
-    if (!xEvent->matches(QKeySequence::Copy)) {
+    if (!CopyChosenLines(*this, xEvent))
         QListView::keyPressEvent(xEvent);
-        return;
-    }
-    QModelIndexList chosen = selectionModel()->selectedIndexes();
+}
+
+bool CopyChosenLines(const QAbstractItemView &xView, const QKeyEvent *xEvent)
+{
+    if (!xEvent->matches(QKeySequence::Copy))
+        return false;
+    QModelIndexList chosen = xView.selectionModel()->selectedIndexes();
     std::sort(chosen.begin(), chosen.end(),
         [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     QStringList lines;
     for (const QModelIndex &index : std::as_const(chosen))
-        lines << m_model->line(index.row());
+        lines << index.data().toString();
     QApplication::clipboard()->setText(lines.join(u'\n'));
+    return true;
 }

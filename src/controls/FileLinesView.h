@@ -7,6 +7,12 @@
 #include <QListView>
 
 class FileLinesModel;
+class QAbstractItemView;
+class QKeyEvent;
+
+// Ctrl+C on a list of lines: the chosen lines, in their order, one a line, to the
+// clipboard; false for another key.
+QN_UI_EXPORT bool CopyChosenLines(const QAbstractItemView &xView, const QKeyEvent *xEvent);
 
 class QN_UI_EXPORT FileLinesView : public QListView {
 public:

@@ -1,15 +1,12 @@
 #include "controls/ResultLinesView.h"
 
+#include "controls/FileLinesView.h"
 #include "core/ResultLineStore.h"
 
 #include <QAbstractListModel>
-#include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -101,15 +98,6 @@ QString ResultLinesView::line(int xRow) const
 
 void ResultLinesView::keyPressEvent(QKeyEvent *xEvent)
 {
-    if (!xEvent->matches(QKeySequence::Copy)) {
+    if (!CopyChosenLines(*this, xEvent))
         QListView::keyPressEvent(xEvent);
-        return;
-    }
-    QModelIndexList chosen = selectionModel()->selectedIndexes();
-    std::sort(chosen.begin(), chosen.end(),
-        [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    QStringList lines;
-    for (const QModelIndex &index : std::as_const(chosen))
-        lines << m_model->line(index.row());
-    QApplication::clipboard()->setText(lines.join(u'\n'));
 }
