@@ -14,26 +14,30 @@ class ResultLinesModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void append(const QString &xLine)
+    // Lines added are told to the view together (see announce): one insertion of many
+    // rows instead of one a line.
+    void append(const QString &xLine) { m_lines.append(xLine); }
+    void announce()
     {
-        const int row = int(m_lines.size());
-        beginInsertRows({}, row, row);
-        m_lines.append(xLine);
+        const int count = int(m_lines.size());
+        if (count == m_shown)
+            return;
+        beginInsertRows({}, m_shown, count - 1);
+        m_shown = count;
         endInsertRows();
     }
     void clear()
     {
         beginResetModel();
         m_lines.clear();
+        m_shown = 0;
         endResetModel();
     }
     QString text() const { return m_lines.text(); }
     QString line(int xRow) const { return m_lines.at(xRow); }
+    int lineCount() const { return int(m_lines.size()); } // shown or not yet
 
-    int rowCount(const QModelIndex &xParent = {}) const override
-    {
-        return xParent.isValid() ? 0 : int(m_lines.size());
-    }
+    int rowCount(const QModelIndex &xParent = {}) const override { return xParent.isValid() ? 0 : m_shown; }
     QVariant data(const QModelIndex &xIndex, int xRole) const override
     {
         if (xRole != Qt::DisplayRole || !xIndex.isValid())
@@ -43,6 +47,7 @@ public:
 
 private:
     ResultLineStore m_lines;
+    int m_shown = 0; // the rows told to the view
 };
 
 ResultLinesView::ResultLinesView(QWidget *xParent) : QListView(xParent), m_model(new ResultLinesModel(this))
@@ -56,17 +61,23 @@ ResultLinesView::ResultLinesView(QWidget *xParent) : QListView(xParent), m_model
 
 void ResultLinesView::appendPlainText(const QString &xText)
 {
-    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     for (const QString &line : xText.split(u'\n'))
         m_model->append(line);
-    // Followed once the lines of this turn of the event loop are in.
-    if (atEnd && !m_followPending) {
-        m_followPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_followPending = false;
-            scrollToBottom();
-        });
+    // The lines of this turn of the event loop are shown together, and the view
+    // follows them when it stood at the end.
+    if (!m_announcePending) {
+        m_announcePending = true;
+        m_followEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+        QTimer::singleShot(0, this, [this] { announceLines(); });
     }
+}
+
+void ResultLinesView::announceLines()
+{
+    m_announcePending = false;
+    m_model->announce();
+    if (m_followEnd)
+        scrollToBottom();
 }
 
 void ResultLinesView::setPlainText(const QString &xText)
@@ -88,7 +99,7 @@ QString ResultLinesView::toPlainText() const
 
 int ResultLinesView::lineCount() const
 {
-    return m_model->rowCount();
+    return m_model->lineCount();
 }
 
 QString ResultLinesView::line(int xRow) const

@@ -26,6 +26,9 @@ protected:
     void keyPressEvent(QKeyEvent *xEvent) override; // Ctrl+C copies the chosen lines
 
 private:
+    void announceLines();
+
     ResultLinesModel *m_model;
-    bool m_followPending = false;
+    bool m_announcePending = false;
+    bool m_followEnd = false;
 };

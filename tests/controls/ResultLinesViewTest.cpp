@@ -76,6 +76,7 @@ TEST(ResultLinesView, HoldsAFewTensOfBytesALine)
     }
     QApplication::processEvents();
     const double perLine = double(heap() - before) / kLines;
-    EXPECT_LT(perLine, 300) << perLine << " bytes a line"; // a laid-out text page: some 480
+    // (a laid-out text page: some 480; the view told of each line apart: some 240)
+    EXPECT_LT(perLine, 200) << perLine << " bytes a line";
     EXPECT_EQ(view.lineCount(), kLines);
 }
