@@ -2,6 +2,8 @@
 
 void ResultLineStore::append(const QString &xLine)
 {
+    m_joined = QString();
+    m_joinedValid = false;
     if (!m_ends.empty())
         m_text.append('\n');
     m_text.append(xLine.toUtf8());
@@ -10,6 +12,8 @@ void ResultLineStore::append(const QString &xLine)
 
 void ResultLineStore::clear()
 {
+    m_joined = QString();
+    m_joinedValid = false;
     m_text = QByteArray();
     m_ends = {};
 }
@@ -29,4 +33,13 @@ QStringList ResultLineStore::toList() const
     for (qsizetype i = 0; i < size(); ++i)
         lines.append(at(i));
     return lines;
+}
+
+QString ResultLineStore::text() const
+{
+    if (!m_joinedValid) {
+        m_joined = QString::fromUtf8(m_text);
+        m_joinedValid = true;
+    }
+    return m_joined;
 }

@@ -18,10 +18,13 @@ public:
     bool isEmpty() const { return m_ends.empty(); }
     QString at(qsizetype xIndex) const;
     QStringList toList() const;
-    // The lines joined by "\n".
-    QString text() const { return QString::fromUtf8(m_text); }
+    // The lines joined by "\n": one string shared by every caller until a line is added
+    // (a run's end hands its text to the message log, the dispatcher's row and the caller).
+    QString text() const;
 
 private:
     QByteArray m_text; // the lines, "\n" between them
     std::vector<qsizetype> m_ends; // where each line ends in m_text
+    mutable QString m_joined; // text(), while no line was added since
+    mutable bool m_joinedValid = false;
 };

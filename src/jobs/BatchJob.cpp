@@ -552,7 +552,7 @@ void BatchJob::copyToCallWork()
     CallWork->rollbacks = FRollBacks;
     CallWork->errors = FErrors;
     CallWork->warnings = FWarnings;
-    CallWork->batchMessage = resultText();
+    CallWork->batchMessage = text;
 }
 
 void FinishOwnQueueRow(TdmBase &xDm, const QString &xQueueKey, const QString &xPRID, const QString &xKind,
