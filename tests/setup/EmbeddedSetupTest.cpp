@@ -750,7 +750,8 @@ TEST(EmbeddedSetupProgram, EveryAccountOfASharingGroupDispatchesWithTheSettingsK
         ASSERT_FALSE(settings.filter(key).isEmpty()) << key.toStdString();
 
     plat::db::Connection system(setup::EmbeddedSetup(install, QString()).connectionString(u"DSCSYS"_s));
-    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    // Queued for yesterday: due at any time of today (a time of today after now is not due yet).
+    const QString today = QDate::currentDate().addDays(-1).toString(u"yyyyMMdd"_s);
     // The account's dispatcher works off a row queued for it; the settings file keeps every value.
     const auto dispatchAs = [&](int xAccount, const QString &xTime) {
         system.execute(
