@@ -20,7 +20,6 @@ public:
     QString toPlainText() const;
     int lineCount() const;
     QString line(int xRow) const;
-    void setReadOnly(bool) { } // never edited
 
 protected:
     void keyPressEvent(QKeyEvent *xEvent) override; // Ctrl+C copies the chosen lines

@@ -253,12 +253,8 @@ void MigBatchJob::DoOneBatch()
 bool MigBatchJob::runDocuments()
 {
     for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
-        if (OnIdle)
-            OnIdle();
-        if (StopRequested()) {
-            addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
+        if (StopBeforeNext())
             return false;
-        }
         if (!processDocument())
             return false;
         StatusProcess();
