@@ -361,6 +361,7 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
     QElapsedTimer clock;
     HeadlessRun run;
     qint64 longestGap = -1;
+    long peak = -1; // the run's, before the benchmark reads its result
     if (isQuery(xJob)) {
         // The form's 查詢: its master query without a condition; or its quick search.
         dmMIS = &dm;
@@ -403,7 +404,8 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
         run.ran = form->DoExecuteBatch(true, false) || form->Job()->FErrors == 0;
         recording() = false;
         longestGap = std::max(longestGap, clock.elapsed() - last);
-        run.result = form->Job()->resultText();
+        peak = peakKB();
+        run.resultUtf8 = form->Job()->resultUtf8();
     } else {
         recording() = true;
         clock.start();
@@ -411,7 +413,8 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
         recording() = false;
     }
     const double seconds = clock.elapsed() / 1000.0;
-    const long peak = peakKB();
+    if (peak < 0)
+        peak = peakKB();
     const QString folder = QFileInfo(findFile(xInstall, u"DEMO.db"_s)).absolutePath();
     const double floor = floorSeconds(folder);
     // A quick search's floor of SQLite's own LIKE: the best of three runs.
@@ -420,12 +423,12 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
         for (int i = 0; i < 3; ++i)
             ownLike = i == 0 ? floorSeconds(folder, true) : std::min(ownLike, floorSeconds(folder, true));
     int errors = 0;
-    for (const QString &line : run.result.split(u'\n'))
-        errors += line.contains(u"XXX"_s) ? 1 : 0;
+    for (const QByteArray &line : run.resultUtf8.split('\n'))
+        errors += line.contains("XXX") ? 1 : 0;
     std::printf("%.2f %ld %d %d %lld %.4f %.4f\n", seconds, peak, errors, run.ran ? 1 : 0, longestGap, floor,
         ownLike);
     if (qEnvironmentVariableIsSet("QN_BENCH_VERBOSE"))
-        std::fprintf(stderr, "%s\n", qPrintable(run.result));
+        std::fprintf(stderr, "%s\n", run.resultUtf8.constData());
     if (steps) {
         std::fprintf(stderr, "%s:\n", qPrintable(xJob));
         reportSteps();

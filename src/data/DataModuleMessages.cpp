@@ -24,6 +24,12 @@ bool TdmBase::SetSysmsg(const QString &xProgID, const QString &xCompanyID, const
     return messageLog().SetSysmsg(xProgID, xCompanyID, xUserID, xComputer, xMessage);
 }
 
+bool TdmBase::SetSysmsgUtf8(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
+    const QString &xComputer, const QByteArray &xMessage)
+{
+    return messageLog().SetSysmsgUtf8(xProgID, xCompanyID, xUserID, xComputer, xMessage);
+}
+
 bool TdmBase::WriteToAlertFile(const QString &xFile, const QString &xStr)
 {
     return messageLog().WriteToAlertFile(xFile, xStr);

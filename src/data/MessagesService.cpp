@@ -16,6 +16,7 @@
 #include "platform/TrimText.h"
 #include "platform/db/SqliteSession.h"
 
+#include <QScopeGuard>
 #include <QThread>
 #include <cstdlib>
 
@@ -52,6 +53,7 @@ void MessagesService::openLogConnection()
 {
     TADOConnection &system = FContext.System;
     FLogConnection.close();
+    FLogCacheSmall = false;
     FLogConnection.setIsolated(true);
     FLogConnection.connectionTimeout = system.connectionTimeout;
     FLogConnection.commandTimeout = system.commandTimeout;
@@ -89,7 +91,21 @@ void MessagesService::SetLogTimeout(int xSeconds)
 bool MessagesService::SetSysmsg(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
     const QString &xComputer, const QString &xMessage)
 {
+    return writeSysmsg(xProgID, xCompanyID, xUserID, xComputer, xMessage);
+}
+
+bool MessagesService::SetSysmsgUtf8(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
+    const QString &xComputer, const QByteArray &xMessage)
+{
+    return writeSysmsg(xProgID, xCompanyID, xUserID, xComputer, xMessage);
+}
+
+bool MessagesService::writeSysmsg(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
+    const QString &xComputer, const QVariant &xMessage)
+{
     TADOQuery &sysmsg = FComponents.sysmsg;
+    // The message (a run's whole result can be megabytes) is not kept after the write.
+    const auto release = qScopeGuard([&sysmsg] { sysmsg.paramByName(u"MESSAGE"_s).setValue(QString()); });
     auto setStamp = [&sysmsg](double stamp) {
         sysmsg.paramByName(u"MSGTIME"_s).setAsDateTime(plat::fromTDateTime(stamp));
     };
@@ -98,6 +114,14 @@ bool MessagesService::SetSysmsg(const QString &xProgID, const QString &xCompanyI
         if (sysmsg.sqlText().isEmpty()) {
             sysmsg.setSQL(kSysmsgInsert);
             InitQueryParams(&sysmsg, Glb->IsUnicode);
+        }
+        // A connection that only writes log rows keeps a small page cache: a run's
+        // message of many megabytes is not held in it whole.
+        if (!FLogCacheSmall) {
+            if (!FLogConnection.isOpen())
+                FLogConnection.open();
+            FLogConnection.setReadingOnce(true);
+            FLogCacheSmall = true;
         }
         setStamp(nextMessageTime());
         sysmsg.paramByName(u"PROGID"_s).setAsString(xProgID.left(20));

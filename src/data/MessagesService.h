@@ -43,6 +43,9 @@ public:
     QString FlushLogWrites();
     bool SetSysmsg(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
         const QString &xComputer, const QString &xMessage);
+    // The message as UTF-8 (a run's result lines as they are held).
+    bool SetSysmsgUtf8(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
+        const QString &xComputer, const QByteArray &xMessage);
     bool WriteToAlertFile(const QString &xFile, const QString &xStr);
     void lagRecord(double xBegin, int xRate, const QString &xPrid, const QString &xMsg);
     bool insertSYSKD(bool isSchedule, const QString &xProgID, const QString &xCompanyID,
@@ -70,6 +73,8 @@ public:
     void DoSysHelp(const QString &xProgID, const QString &xCaption, bool isUser);
 
 private:
+    bool writeSysmsg(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
+        const QString &xComputer, const QVariant &xMessage);
     // The next message time stamp (TDateTime), remembered in lastStamp.
     double nextMessageTime();
     bool writeSYSKD(const QVariantList &xValues);
@@ -81,6 +86,7 @@ private:
     Components FComponents;
     ProgramLog FProgramLog;
     TADOConnection FLogConnection;
+    bool FLogCacheSmall = false; // the log connection's page cache made small
     TADOQuery FSyskd;
     QList<QVariantList> FPendingSYSKD; // SYSKD rows kept for a later write
     QString FLogError; // why the last log write failed

@@ -260,6 +260,9 @@ public:
     // ----- message log, result lines, message boxes and texts
     bool SetSysmsg(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
         const QString &xComputer, const QString &xMessage) override;
+    // The message as UTF-8 (a run's result lines as they are held, without a string of them).
+    bool SetSysmsgUtf8(const QString &xProgID, const QString &xCompanyID, const QString &xUserID,
+        const QString &xComputer, const QByteArray &xMessage);
     bool WriteToAlertFile(const QString &xFile, const QString &xStr);
     void lagRecord(double xBegin, int xRate, const QString &xPrid, const QString &xMsg);
     // A row that cannot be written now (the log database busy or failing) is kept

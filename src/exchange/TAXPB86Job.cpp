@@ -235,7 +235,7 @@ void TAXPB86Job::sendConfirmation(const QString &xNumber)
     const HeadlessRun run = RunJobHeadless(code, dm, preset, DispatcherRun);
     if (!run.ran)
         addResultError(u"XXX 呼叫:(TAXPB87) 錯誤!"_s);
-    for (const QString &line : run.result.split(u'\n', Qt::SkipEmptyParts))
+    for (const QString &line : run.result().split(u'\n', Qt::SkipEmptyParts))
         addResult(line);
 }
 

@@ -526,33 +526,45 @@ void BatchJob::finishRun()
     const QString lost = dm->FlushLogWrites();
     if (!lost.isEmpty())
         addResult(u"XXX "_s + lost);
-    copyToCallWork();
+    copyToCallWork(false);
     const QString endTime = plat::now().toString(u"hh:mm:ss"_s);
     addResult(FStartTime.toString(u"hh:mm:ss"_s) + u'~' + endTime + u" 處理結果 成功(Commits): "_s
         + QString::number(FCommits) + u" 筆, 失敗(RollBacks): "_s + QString::number(FRollBacks)
         + u" 筆,錯誤:"_s + QString::number(FErrors) + u"個,警告:"_s + QString::number(FWarnings) + u"個"_s);
     addResult(u"========["_s + u"批次完成:"_s + Caption + u']' + QString(30, u'='));
-    copyToCallWork();
+    copyToCallWork(false);
     if (!QueueKey.isEmpty())
         FinishOwnQueueRow(
             *dm, QueueKey, PRID, u"批次"_s, resultText(), FErrors, FWarnings, FCommits, FRollBacks);
-    if (SaveLog && !dm->SetSysmsg(PRID, FCompanyID, FUserID, Glb->ComputerName, resultText()))
+    // The text goes to the log as the lines are held, without a string of it; the
+    // call record's string is made after, so that the two are never held at once.
+    QByteArray text = m_lines.utf8Text();
+    const bool logged = !SaveLog || dm->SetSysmsgUtf8(PRID, FCompanyID, FUserID, Glb->ComputerName, text);
+    if (TextToCallWork) {
+        text = QByteArray();
+        if (CallWork)
+            CallWork->batchMessage = resultText();
+    }
+    if (!logged)
         addResult(u"寫入訊息檔有誤(SYS.SYSMSG)"_s);
+    else
+        m_endText = std::move(text); // what a headless run hands back, not read again
 }
 
-// The errors and warnings of the lines so far, and the counts into the call record.
-void BatchJob::copyToCallWork()
+// The errors and warnings of the lines so far, and the counts (and the text) into the
+// call record.
+void BatchJob::copyToCallWork(bool xWithText)
 {
-    const QString text = resultText();
-    FErrors = int(text.count(u"XXX"_s));
-    FWarnings = int(text.count(u"WWW"_s));
+    FErrors = m_errorMarks;
+    FWarnings = m_warningMarks;
     if (!CallWork)
         return;
     CallWork->commits = FCommits;
     CallWork->rollbacks = FRollBacks;
     CallWork->errors = FErrors;
     CallWork->warnings = FWarnings;
-    CallWork->batchMessage = text;
+    if (xWithText && TextToCallWork)
+        CallWork->batchMessage = resultText();
 }
 
 void FinishOwnQueueRow(TdmBase &xDm, const QString &xQueueKey, const QString &xPRID, const QString &xKind,
@@ -581,6 +593,8 @@ void FinishOwnQueueRow(TdmBase &xDm, const QString &xQueueKey, const QString &xP
 void BatchJob::clearResult()
 {
     m_lines.clear();
+    m_endText = QByteArray();
+    m_errorMarks = m_warningMarks = 0;
     if (OnResultCleared)
         OnResultCleared();
 }
@@ -592,6 +606,9 @@ void BatchJob::addResult(const QString &xMsg)
     constexpr qsizetype kResultLineChars = 2000;
     const QString line = BoundedText(xMsg, kResultLineChars);
     m_lines.append(line);
+    m_endText = QByteArray();
+    m_errorMarks += int(line.count(u"XXX"_s));
+    m_warningMarks += int(line.count(u"WWW"_s));
     if (line.contains(u"XXX"_s))
         ++m_errorLines;
     if (OnResultLine)

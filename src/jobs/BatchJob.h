@@ -157,6 +157,9 @@ public:
     QString DateType, DateSign; // the user's date style and separator
     QStringList ResultLines() const { return m_lines.toList(); }
     QString resultText() const { return m_lines.text(); }
+    QByteArray resultUtf8() const { return m_endText.isNull() ? m_lines.utf8Text() : m_endText; }
+    // The result text goes into the call record too (a headless run hands it back itself).
+    bool TextToCallWork = true;
     // The result lines so far that report an error ("XXX").
     int ErrorLineCount() const { return m_errorLines; }
     void clearResult();
@@ -243,6 +246,8 @@ private:
     QList<JobCondition> m_conditions;
     ResultLineStore m_lines;
     int m_errorLines = 0;
+    int m_errorMarks = 0, m_warningMarks = 0; // "XXX" and "WWW" in the lines
+    QByteArray m_endText; // the text the run's end made, until a line is added
     bool m_running = false;
     bool m_stopRequested = false;
     bool m_stopSaid = false;
@@ -256,7 +261,7 @@ private:
     void runFree();
     void setReadingOnce(bool xOn);
     void finishRun();
-    void copyToCallWork();
+    void copyToCallWork(bool xWithText = true);
     // False after refusing, with its caption, a condition holding a control character
     // or a file or folder condition that cannot be one.
     bool conditionTextsTaken();

@@ -407,7 +407,7 @@ bool JobDispatcher::runJob(const QString &xKind, const Key &xKey, const QString 
     const HeadlessRun run = JobRegistry::contains(xKey.progID)
         ? RunJobHeadless(xKey.progID, dm, xOptions, true, [this, &xKey] { beat(xKey); })
         : HeadlessRun();
-    xMsg = run.ran ? run.result : u"XXX 呼叫:"_s + caption + u" 錯誤!"_s;
+    xMsg = run.ran ? run.result() : u"XXX 呼叫:"_s + caption + u" 錯誤!"_s;
     return run.ran;
 }
 

@@ -49,6 +49,7 @@ HeadlessRun RunJobHeadless(const QString &code, TdmBase *dm, const QString &opti
     if (!job)
         return run;
     job->DispatcherRun = dispatcherRun;
+    job->TextToCallWork = false; // the text is in the run's result
     job->SetOptionText(options);
     if (onStep)
         job->OnProgress = [onStep](int, int) { onStep(); };
@@ -56,7 +57,7 @@ HeadlessRun RunJobHeadless(const QString &code, TdmBase *dm, const QString &opti
         return run;
     run.ran = true;
     run.ok = job->Execute();
-    run.result = job->resultText();
+    run.resultUtf8 = job->resultUtf8();
     run.commits = job->FCommits;
     run.rollbacks = job->FRollBacks;
     run.errors = job->FErrors;

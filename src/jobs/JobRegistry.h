@@ -5,6 +5,7 @@
 #pragma once
 #include "qn_export.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,7 +30,8 @@ public:
 struct QN_CORE_EXPORT HeadlessRun {
     bool ran = false; // the job could run (rights, connection); its own errors are in the lines
     bool ok = false; // the driver's answer
-    QString result; // the result lines
+    QByteArray resultUtf8; // the result lines, as the job holds them
+    QString result() const { return QString::fromUtf8(resultUtf8); }
     int commits = 0, rollbacks = 0, errors = 0, warnings = 0;
 };
 

@@ -275,12 +275,12 @@ void TAXPB122Job::callTAXPB112(const QString &xCaption)
     CallWork->defaultValue = FDefault;
     const HeadlessRun run = RunJobHeadless(code, dm, FDefault, DispatcherRun);
     CallWork->result = run.ok;
-    CallWork->batchMessage = run.result;
+    CallWork->batchMessage = run.result();
     if (!run.ran) {
         addResult(u"XXX 呼叫:"_s + xCaption + u" 錯誤!"_s);
         return;
     }
-    addResult(run.result);
+    addResult(run.result());
 }
 
 QString TAXPB122Job::EncodeBase64Text(const QString &xText)

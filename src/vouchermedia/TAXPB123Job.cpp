@@ -145,7 +145,7 @@ void TAXPB123Job::OnBatchEnter()
             CallWork->defaultValue = preset;
             const HeadlessRun run = RunJobHeadless(program, dm, preset, DispatcherRun);
             message = run.ran
-                ? run.result
+                ? run.result()
                 : u"XXX "_s + program + u" 沒呼叫到外部. 也可能系統程式建立作業(ADMPI86) 沒設."_s;
         }
         addResult(message);

@@ -176,7 +176,7 @@ TEST_F(ExchangeAnswersTest, SiteParametersAndTheRegisteredPrograms)
         QStringList {
             u"\\\\tk01\\EINVTurnkey\\UpCast\\B2BEXCHANGE\\A0102\\SRC|A0102 B2B交換開立買方確認傳送(TAXPB120)"_s });
     const HeadlessRun headless = RunJobHeadless(u"TAXPB109"_s, dm.get(), u"edPathXML="_s + outDir);
-    EXPECT_TRUE(headless.ok) << headless.result.toStdString();
+    EXPECT_TRUE(headless.ok) << headless.result().toStdString();
     EXPECT_EQ(files(outDir), QStringList { u"A0202-AB10000011-202402.XML"_s });
 }
 

@@ -205,7 +205,7 @@ TEST_F(ExchangeSendsTest, B0201DefaultFolderIsOnTheTurnkeyShareOfTheSite)
     EXPECT_EQ(column(u"SELECT KB002,KB004 FROM CMSKB WHERE KB001='TAXPB93_XML_PATH'"_s),
         QStringList { folder + u"|B0201 B2B交換作廢折讓證明單[買方]傳送(TAXPB93)"_s });
     const HeadlessRun headless = RunJobHeadless(u"TAXPB93"_s, dm.get(), kMarchAllowanceVoids);
-    EXPECT_TRUE(headless.ok) << headless.result.toStdString();
+    EXPECT_TRUE(headless.ok) << headless.result().toStdString();
     EXPECT_EQ(files(plat::paths::toLocal(folder)), QStringList { kB0201 });
 }
 

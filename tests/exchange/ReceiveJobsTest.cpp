@@ -572,8 +572,8 @@ TEST_F(ReceiveJobsTest, RunsHeadlessByProgramCode)
         SCOPED_TRACE(code.toStdString());
         const HeadlessRun run
             = RunJobHeadless(code, dm.get(), u"edPathXML="_s + recv + u"||edSucessPath="_s + done);
-        EXPECT_TRUE(run.ran && run.ok) << run.result.toStdString();
-        EXPECT_TRUE(run.result.startsWith(u"批次號:"_s)) << run.result.toStdString();
+        EXPECT_TRUE(run.ran && run.ok) << run.result().toStdString();
+        EXPECT_TRUE(run.result().startsWith(u"批次號:"_s)) << run.result().toStdString();
         EXPECT_EQ(run.commits, 0);
         EXPECT_EQ(run.errors, 0);
     }
@@ -581,13 +581,13 @@ TEST_F(ReceiveJobsTest, RunsHeadlessByProgramCode)
     const HeadlessRun missing
         = RunJobHeadless(u"TAXPB126"_s, dm.get(), u"edPathXML="_s + recv + u"/none||edSucessPath="_s + done);
     EXPECT_EQ(missing.errors, 1);
-    EXPECT_TRUE(missing.result.contains(u"接收資料夾不存在或無法讀取: "_s + recv + u"/none"_s))
-        << missing.result.toStdString();
+    EXPECT_TRUE(missing.result().contains(u"接收資料夾不存在或無法讀取: "_s + recv + u"/none"_s))
+        << missing.result().toStdString();
     // The rejections' workbook is written also when nothing was staged.
     EXPECT_EQ(files(done).filter(u".XLS"_s).size(), 1) << files(done).join(u'|').toStdString();
     const HeadlessRun refused = RunJobHeadless(u"TAXPB126"_s, dm.get(), u"edPathXML="_s + recv);
     EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.result.contains(u"選擇成功匯入搬移路徑"_s)) << refused.result.toStdString();
+    EXPECT_TRUE(refused.result().contains(u"選擇成功匯入搬移路徑"_s)) << refused.result().toStdString();
 }
 
 } // namespace

@@ -195,7 +195,7 @@ TEST_F(JobForms, FormRunQueueRunAndJobRunAgree)
         EXPECT_EQ(texts(), QStringList { u"已加入派班(工作佇列)!"_s });
     }
     const QStringList byQueue
-        = run([&] { return RunJobHeadless(u"TAXPB82"_s, dm.get(), queued, false).result; });
+        = run([&] { return RunJobHeadless(u"TAXPB82"_s, dm.get(), queued, false).result(); });
     const QStringList byJob = run([&] {
         auto j = job<TAXPB82Job>(january);
         j->Execute();
@@ -312,7 +312,7 @@ TEST_F(JobForms, ALongFolderFromTheFormIsUsedWhole)
     QDir(root.path() + u"/long"_s).removeRecursively();
     dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
     const auto queue = RunJobHeadless(u"TAXPB88"_s, dm.get(), queued, false);
-    EXPECT_EQ(files(root.path() + u"/long"_s).size(), 2) << queue.result.toStdString();
+    EXPECT_EQ(files(root.path() + u"/long"_s).size(), 2) << queue.result().toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
@@ -674,7 +674,7 @@ TEST_F(JobForms, OptionsComeBackInEveryDateStyleThroughFormQueueAndCall)
         // The queued XML holds stored dates; the dispatcher's run reads them in any style.
         dm->ADOConnection1.execute(u"UPDATE COPTG SET TG259='N'"_s);
         const HeadlessRun run = RunJobHeadless(u"TAXPB82"_s, dm.get(), queued);
-        EXPECT_EQ(run.commits, 3) << name << run.result.toStdString();
+        EXPECT_EQ(run.commits, 3) << name << run.result().toStdString();
         EXPECT_EQ(run.errors, 1) << name; // the invoice over two live slips, refused
     }
     Glb->DateKind = savedKind;
@@ -721,7 +721,7 @@ TEST_F(JobForms, ACalledFormTakesOnlyItsOptionsAndRefusalsAreErrors)
             << c.options.toStdString() << f->resultText().toStdString();
         EXPECT_GE(CallWork->errors, 1) << c.options.toStdString();
         const HeadlessRun run = RunJobHeadless(u"TAXPB82"_s, dm.get(), c.options);
-        EXPECT_TRUE(run.result.contains(c.line)) << c.options.toStdString() << run.result.toStdString();
+        EXPECT_TRUE(run.result().contains(c.line)) << c.options.toStdString() << run.result().toStdString();
         EXPECT_GE(run.errors, 1) << c.options.toStdString();
     }
 }

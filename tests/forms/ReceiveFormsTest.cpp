@@ -168,7 +168,7 @@ TEST_F(ReceiveForms, FormRunQueueRunAndJobRunAgree)
         queued = FormOptions::toXml(*dm, f.get(), u"BatchOption"_s);
     }
     const QStringList byQueue
-        = run([&] { return RunJobHeadless(u"TAXPB85"_s, dm.get(), queued, false).result; });
+        = run([&] { return RunJobHeadless(u"TAXPB85"_s, dm.get(), queued, false).result(); });
     const QStringList byJob = run([&] {
         auto j = std::make_unique<TAXPB85Job>(dm.get());
         EXPECT_TRUE(j->Prepare());

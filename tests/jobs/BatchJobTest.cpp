@@ -217,7 +217,7 @@ TEST_F(BatchJobTest, HeadlessRunByCodeChecksTheRights)
     EXPECT_TRUE(run.ran);
     EXPECT_TRUE(run.ok);
     EXPECT_EQ(run.commits, 2);
-    EXPECT_TRUE(run.result.contains(u"條件:代號=B～C"_s)) << run.result.toStdString();
+    EXPECT_TRUE(run.result().contains(u"條件:代號=B～C"_s)) << run.result().toStdString();
     EXPECT_FALSE(RunJobHeadless(u"NOSUCH"_s, dm.get(), QString()).ran);
 
     // A job that checks the rights does not run for a user without the program's row.
@@ -444,4 +444,74 @@ TEST_F(BatchJobTest, ARunKeepsNoMoreOfTheRowsItReadsThanASmallCache)
     before = heap();
     dm->ADOConnection1.select(scan);
     EXPECT_GT(heap() - before, 20) << "MB kept by the forms' reading after the run";
+}
+
+// A run's end hands its text to the message log, its caller and the call record:
+// the process's peak grows by about twice the text (the text as UTF-8 and the
+// database's row made of it), not by copies of it as strings.
+TEST_F(BatchJobTest, ARunsTextReachesTheLogAndTheCallerWithoutCopiesOfIt)
+{
+    const auto kilobytes = [](const char *field) {
+        QFile status(u"/proc/self/status"_s);
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+        return qint64(-1);
+    };
+    class ManyLines : public JOBT01Job {
+    public:
+        explicit ManyLines(TdmBase *xDm) : JOBT01Job(xDm) { freeRoute = true; }
+        void FreeBatch() override
+        {
+            for (int i = 0; i < 100000; ++i)
+                addResult(u"發票號碼:AB"_s + QString::number(i).rightJustified(8, u'0') + u" 銷貨單:2302-"_s
+                    + QString::number(i).rightJustified(11, u'0'));
+        }
+    };
+    JobRegistry::add(u"JOBT03"_s, [](TdmBase *xDm) -> std::unique_ptr<BatchJob> {
+        auto j = std::make_unique<ManyLines>(xDm);
+        j->PRID = u"JOBT03"_s;
+        return j;
+    });
+    const auto logged = [this](const QString &xProgram) {
+        return column(u"SELECT MESSAGE FROM ##SYSMSG WHERE PROGID='"_s + xProgram + u"'"_s);
+    };
+    for (const bool headless : { true, false }) {
+        SCOPED_TRACE(headless ? "headless" : "with the call record");
+        CallWork->batchMessage.clear();
+        malloc_trim(0);
+        // The peak of the process starts again from what it holds now.
+        QFile reset(u"/proc/self/clear_refs"_s);
+        ASSERT_TRUE(reset.open(QIODevice::WriteOnly) && reset.write("5") == 1);
+        reset.close();
+        const qint64 before = kilobytes("VmRSS:");
+        QByteArray text;
+        double grown = 0;
+        if (headless) {
+            const HeadlessRun run = RunJobHeadless(u"JOBT03"_s, dm.get(), QString());
+            ASSERT_TRUE(run.ok);
+            grown = double(kilobytes("VmHWM:") - before) * 1024;
+            text = run.resultUtf8;
+            EXPECT_TRUE(CallWork->batchMessage.isEmpty());
+        } else {
+            ManyLines j(dm.get());
+            j.PRID = u"JOBT04"_s;
+            ASSERT_TRUE(j.Execute());
+            grown = double(kilobytes("VmHWM:") - before) * 1024;
+            text = j.resultUtf8();
+            EXPECT_TRUE(CallWork->batchMessage == QString::fromUtf8(text));
+        }
+        ASSERT_GT(text.size(), 5000000);
+        EXPECT_TRUE(text.startsWith("發票號碼:AB00000000 銷貨單:2302-00000000000\n"));
+        EXPECT_TRUE(text.endsWith(QByteArray(30, '=')));
+        EXPECT_GT(text.count('\n'), 100000);
+        const QStringList log = logged(headless ? u"JOBT03"_s : u"JOBT04"_s);
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].toUtf8() == text);
+        // (strings of it, as before: five times and more)
+        EXPECT_LT(grown / double(text.size()), headless ? 3.5 : 4.6)
+            << grown / 1e6 << " MB for " << text.size() / 1e6 << " MB of text";
+    }
 }

@@ -804,9 +804,9 @@ TEST_F(JobDispatcherTest, AQueuedShutdownRunsOnlyTheOfferedCommands)
         = RunJobHeadless(u"SHUTDOWN"_s, dm.get(), u"edCommand=shutdown /s /t 30 & rm -rf /"_s);
     EXPECT_TRUE(refused.ran);
     EXPECT_EQ(refused.errors, 1);
-    EXPECT_TRUE(refused.result.contains(u"只能執行本畫面提供的關機命令:shutdown /s /t 30 & rm -rf /"_s))
-        << refused.result.toStdString();
+    EXPECT_TRUE(refused.result().contains(u"只能執行本畫面提供的關機命令:shutdown /s /t 30 & rm -rf /"_s))
+        << refused.result().toStdString();
     const HeadlessRun missing = RunJobHeadless(u"SHUTDOWN"_s, dm.get(), u"edCommand=shutdown /r /t 90"_s);
     EXPECT_EQ(missing.errors, 1);
-    EXPECT_TRUE(missing.result.contains(u"無法執行:shutdown -r +2"_s)) << missing.result.toStdString();
+    EXPECT_TRUE(missing.result().contains(u"無法執行:shutdown -r +2"_s)) << missing.result().toStdString();
 }

@@ -337,10 +337,10 @@ TEST_F(DemoCompanyTest, ReceiveJobsReadTheirOwnTurnkeyFolders)
         const QString code = QString::fromUtf16(job.code), type = QString::fromUtf16(job.type);
         SCOPED_TRACE(code.toStdString());
         const HeadlessRun receive = RunJobHeadless(code, module.get(), QString());
-        EXPECT_TRUE(receive.ran && receive.ok) << receive.result.toStdString();
-        EXPECT_EQ(receive.errors, 0) << receive.result.toStdString();
-        EXPECT_TRUE(receive.result.contains(u"D:\\EINVTurnkey\\RecvTarget\\"_s + type))
-            << receive.result.toStdString();
+        EXPECT_TRUE(receive.ran && receive.ok) << receive.result().toStdString();
+        EXPECT_EQ(receive.errors, 0) << receive.result().toStdString();
+        EXPECT_TRUE(receive.result().contains(u"D:\\EINVTurnkey\\RecvTarget\\"_s + type))
+            << receive.result().toStdString();
         EXPECT_TRUE(QFileInfo(drives() + u"/D/EINVTurnkey/RecvTarget/BAK/"_s + type).isDir());
     }
     EXPECT_TRUE(QFile::exists(drives() + u"/D/A0101-AB00000001-202503.XML"_s));

@@ -203,7 +203,7 @@ TEST_F(StorageAllowanceJobsTest, RunByProgramCodeIntoTheTurnkeyTree)
     dm->DoSetCMSKB(u"_TURNKEY_PATH"_s, turnkey, u"C"_s, QString());
     for (const auto &c : cases) {
         const HeadlessRun run = RunJobHeadless(c.code, dm.get(), c.options);
-        EXPECT_TRUE(run.ok) << run.result.toStdString();
+        EXPECT_TRUE(run.ok) << run.result().toStdString();
         const QString folder = turnkey + u'/' + QString(c.folder).replace(u'\\', u'/');
         EXPECT_TRUE(files(folder).contains(c.file)) << files(turnkey).join(u' ').toStdString();
     }

@@ -698,6 +698,25 @@ PreparedStatement &Query::otherStatement(Connection &c)
     return *m_prepared.front().statement;
 }
 
+namespace {
+
+// A value of many kilobytes (a run's whole message) is not kept past its statement:
+// the parameter holds it, the next run binds it again.
+void releaseLargeValues(QList<BoundValue> &xBound)
+{
+    constexpr qsizetype kLarge = 64 * 1024;
+    for (BoundValue &bound : xBound) {
+        const int type = bound.value.typeId();
+        if ((type == QMetaType::QString
+                && static_cast<const QString *>(bound.value.constData())->size() > kLarge)
+            || (type == QMetaType::QByteArray
+                && static_cast<const QByteArray *>(bound.value.constData())->size() > kLarge))
+            bound.value = QVariant();
+    }
+}
+
+} // namespace
+
 qint64 Query::execSQL()
 {
     Connection &c = conn();
@@ -706,6 +725,7 @@ qint64 Query::execSQL()
     const auto restoreTimeout = qScopeGuard([&] { c.commandTimeout = saved; });
     resolve();
     m_params.bindInto(m_bound);
+    const auto release = qScopeGuard([this] { releaseLargeValues(m_bound); });
     m_rowsAffected = c.execute(statement(c), m_bound);
     return m_rowsAffected;
 }

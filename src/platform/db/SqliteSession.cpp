@@ -1042,11 +1042,12 @@ void bindValue(sqlite3_stmt *stmt, int index, const BoundValue &p, char *shortTe
         return;
     }
     case QMetaType::QByteArray: {
-        const QByteArray bytes = v.toByteArray();
+        // UTF-8 for a text parameter; bound where it lies, as a string is (below).
+        const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
         if (p.type == FieldType::String || p.type == FieldType::FixedChar || p.type == FieldType::Memo)
-            sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
         else
-            sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
         return;
     }
     case QMetaType::QString: {
