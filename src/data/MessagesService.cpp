@@ -115,12 +115,12 @@ bool MessagesService::writeSysmsg(const QString &xProgID, const QString &xCompan
             sysmsg.setSQL(kSysmsgInsert);
             InitQueryParams(&sysmsg, Glb->IsUnicode);
         }
-        // A connection that only writes log rows keeps a small page cache: a run's
+        // A connection that only writes log rows keeps the least page cache: a run's
         // message of many megabytes is not held in it whole.
         if (!FLogCacheSmall) {
             if (!FLogConnection.isOpen())
                 FLogConnection.open();
-            FLogConnection.setReadingOnce(true);
+            FLogConnection.setWritingOnly();
             FLogCacheSmall = true;
         }
         setStamp(nextMessageTime());

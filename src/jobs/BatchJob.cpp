@@ -538,6 +538,9 @@ void BatchJob::finishRun()
             *dm, QueueKey, PRID, u"批次"_s, resultText(), FErrors, FWarnings, FCommits, FRollBacks);
     // The text goes to the log as the lines are held, without a string of it; the
     // call record's string is made after, so that the two are never held at once.
+    // The reading is done: the pages it kept go back before the text (megabytes for a
+    // run of many documents) is made and written.
+    BatchConnect.releaseMemory();
     QByteArray text = m_lines.utf8Text();
     const bool logged = !SaveLog || dm->SetSysmsgUtf8(PRID, FCompanyID, FUserID, Glb->ComputerName, text);
     if (TextToCallWork) {

@@ -146,6 +146,18 @@ void Connection::refreshStatistics()
         session().refreshStatistics();
 }
 
+void Connection::setWritingOnly()
+{
+    if (isOpen())
+        session().setWritingOnly();
+}
+
+void Connection::releaseMemory()
+{
+    if (isOpen())
+        session().releaseMemory();
+}
+
 void Connection::setDurableCommits(bool on)
 {
     session().setDurableCommits(on);

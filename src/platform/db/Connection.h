@@ -69,6 +69,8 @@ public:
     // While on, the work reads most rows once (a period job): memory kept for
     // rows read again is kept small.
     void setReadingOnce(bool on);
+    // The connection only writes rows (the message log's): little memory kept of pages.
+    void setWritingOnly();
 
     // Rows the statements run through this connection have written so far
     // (inserted, updated or deleted), rolled back or not: whether a step wrote.
@@ -79,6 +81,8 @@ public:
     // The planner's statistics brought up to date after many rows were written
     // (the embedded database does it as its connection closes too).
     void refreshStatistics();
+    // The pages kept of what was read given back (work done reading, before a large write).
+    void releaseMemory();
 
     // Key columns of a table (in key order), read from the server's catalog.
     QStringList primaryKey(const QString &table);

@@ -70,12 +70,18 @@ public:
     // While on, the work reads most rows once (a period's documents): the
     // embedded database keeps a small page cache for it; nothing elsewhere.
     virtual void setReadingOnce(bool on) { (void)on; }
+    // The connection only writes (the message log's): the embedded database keeps the
+    // least page cache for it; nothing elsewhere.
+    virtual void setWritingOnly() { }
     // A number that changes whenever another connection has committed to the
     // current database since it was last asked; -1 where the server tells none.
     virtual qint64 dataVersion() { return -1; }
     // Brings the query planner's statistics up to date where the server leaves
     // that to its users (the embedded database); nothing elsewhere.
     virtual void refreshStatistics() { }
+    // Gives back the memory the server's client keeps of pages read (the embedded
+    // database's page caches); nothing elsewhere.
+    virtual void releaseMemory() { }
     virtual QString currentDatabase() const = 0;
     virtual ServerKind serverKind() const = 0;
     // Catalog: key columns (in key order) and columns (in table order) of a table

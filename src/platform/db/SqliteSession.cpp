@@ -3,6 +3,7 @@
 #include "platform/DateTime.h"
 #include "platform/DurableFile.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/db/Numeric.h"
 #include "platform/db/tsql/Translator.h"
 
@@ -755,8 +756,11 @@ private:
     // rows from the file on every lookup; 32 MB keeps it in memory. Work reading
     // most pages once gains nothing from them: 4 MB keeps its memory the same
     // whatever the period holds.
+    bool m_writingOnly = false;
     QString cacheSize() const
     {
+        if (m_writingOnly)
+            return u".cache_size=-256"_s;
         return m_readingOnceUsers > 0 ? u".cache_size=-4096"_s : u".cache_size=-32768"_s;
     }
 
@@ -770,6 +774,16 @@ public:
             return;
         for (const QString &schema : m_attached)
             exec(u"PRAGMA "_s + quoteIdentifier(schema) + synchronous());
+    }
+    // A connection that only writes (the message log's) keeps the least page cache:
+    // a large row written passes through it, nothing is read again.
+    void setWritingOnly()
+    {
+        if (m_writingOnly)
+            return;
+        m_writingOnly = true;
+        for (const QString &schema : m_attached)
+            exec(u"PRAGMA "_s + quoteIdentifier(schema) + cacheSize());
     }
     // While a user reads most rows once, each database keeps a small page cache.
     void setReadingOnce(bool on)
@@ -1269,6 +1283,13 @@ public:
             m_physical->refreshStatistics();
     }
 
+    void releaseMemory() override
+    {
+        if (m_physical && m_physical->db())
+            sqlite3_db_release_memory(m_physical->db());
+        plat::returnFreedMemory();
+    }
+
     qint64 dataVersion() override
     {
         Physical &p = physical();
@@ -1290,6 +1311,8 @@ public:
             physical().setDurable(on);
         }
     }
+
+    void setWritingOnly() override { physical().setWritingOnly(); }
 
     void setReadingOnce(bool on) override
     {
