@@ -167,14 +167,12 @@ void TfrmBase::FormShow()
     for (TztDBGrid *grid : findChildren<TztDBGrid *>()) {
         DatasetModel *model = grid->datasetModel();
         const auto caption = [this, grid, model] {
-            if (grid->dataSet() && grid->dataSet()->active()) {
-                if (CaptionFields(*grid->dataSet())) {
-                    model->refresh(); // resets the model: captioned again, nothing more to hide
-                    return;
-                }
-                if (model->columnCount() > 0)
-                    Q_EMIT model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
-            }
+            // A reset that captioning itself caused finds the fields captioned.
+            if (!grid->dataSet() || !grid->dataSet()->active() || m_captioning == grid->dataSet())
+                return;
+            // Columns left out or moved reset the grid anew; new captions retitle it.
+            if (captionFields(*grid->dataSet()) == CaptionsChanged && model->columnCount() > 0)
+                Q_EMIT model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
         };
         connect(model, &QAbstractItemModel::modelReset, this, caption);
         caption();
