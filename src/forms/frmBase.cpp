@@ -167,11 +167,12 @@ void TfrmBase::FormShow()
     for (TztDBGrid *grid : findChildren<TztDBGrid *>()) {
         DatasetModel *model = grid->datasetModel();
         const auto caption = [this, grid, model] {
-            // A reset that captioning itself caused finds the fields captioned.
-            if (!grid->dataSet() || !grid->dataSet()->active() || m_captioning == grid->dataSet())
+            if (!grid->dataSet() || !grid->dataSet()->active())
                 return;
-            // Columns left out or moved reset the grid anew; new captions retitle it.
-            if (captionFields(*grid->dataSet()) == CaptionsChanged && model->columnCount() > 0)
+            // A reset that captioning itself caused finds the fields captioned; one that
+            // left out or moved columns has reset the grid again, and retitled it there.
+            if ((m_captioning == grid->dataSet() || !CaptionFields(*grid->dataSet()))
+                && model->columnCount() > 0)
                 Q_EMIT model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
         };
         connect(model, &QAbstractItemModel::modelReset, this, caption);

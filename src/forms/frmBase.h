@@ -308,9 +308,6 @@ protected:
 private:
     // Opens the program of the call record just filled; a failed open clears the record.
     void showCalled(const QString &xPRID, const QString &xCaption, bool xDialog);
-    // What CaptionFields changed: captions, columns left out or moved.
-    enum CaptionChange { CaptionsChanged = 1, ColumnsChanged = 2 };
-    int captionFields(TDataSet &xDataSet);
     bool m_shown = false;
     // The data dictionary's captions read so far (table -> column -> caption) and whether
     // the installation has a dictionary: neither changes while the form is open.

@@ -3,6 +3,8 @@
 #include "forms/frmBase.h"
 
 #include "controls/ChoiceControls.h"
+#include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "controls/EditControls.h"
 #include "controls/RangeControls.h"
 #include "core/ClientDataSet.h"
@@ -49,7 +51,8 @@ QString rangeValue(TValueType xType, const QString &xStored)
 // table into the form's own store.
 class DictionaryCaptions {
 public:
-    DictionaryCaptions(TdmBase &xDm, QHash<QString, QHash<QString, QString>> &xTables, std::optional<bool> &xPresent)
+    DictionaryCaptions(
+        TdmBase &xDm, QHash<QString, QHash<QString, QString>> &xTables, std::optional<bool> &xPresent)
         : m_dm(xDm), m_tables(xTables), m_present(xPresent)
     {
     }
@@ -221,16 +224,10 @@ void TfrmBase::SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField)
 
 bool TfrmBase::CaptionFields(TDataSet &xDataSet)
 {
-    return (captionFields(xDataSet) & ColumnsChanged) != 0;
-}
-
-int TfrmBase::captionFields(TDataSet &xDataSet)
-{
     static const QRegularExpression rawName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
     const bool entry = IsEntryDataSet(&xDataSet);
     const QStringList required = entry ? EntryColumns(&xDataSet) : QStringList();
     QList<TField *> left; // the columns it leaves out
-    bool captioned = false;
     struct Audit {
         QString name, caption;
     };
@@ -275,10 +272,9 @@ int TfrmBase::captionFields(TDataSet &xDataSet)
                 caption
                     = dictionary->caption(table, dot > 0 ? field->origin.mid(dot + 1) : field->fieldName());
         }
-        if (!caption.isEmpty()) {
-            captioned = captioned || field->displayLabel != caption;
+        if (!caption.isEmpty())
             field->displayLabel = caption;
-        } else if (field->visible && dictionary && rawName.match(field->fieldName()).hasMatch()
+        else if (field->visible && dictionary && rawName.match(field->fieldName()).hasMatch()
             && dictionary->present() && !required.contains(name, Qt::CaseInsensitive)) {
             // Nothing names the column for a user: the grids leave it out rather
             // than title it with its raw name. (An installation without a dictionary
@@ -317,12 +313,16 @@ int TfrmBase::captionFields(TDataSet &xDataSet)
                     fields[i]->setIndex(int(fields.size()) - 1);
     }
     if (!moved && left.isEmpty())
-        return captioned ? CaptionsChanged : 0;
-    // Its grids take the new columns at once; the resets that causes need no captions again.
+        return false;
+    // The grids take the new columns at once, each rebuilt once (the resets that causes need
+    // no captions again); a grid elsewhere is told too.
     const auto restore = qScopeGuard([this, outer = m_captioning] { m_captioning = outer; });
     m_captioning = &xDataSet;
+    for (TztDBGrid *grid : findChildren<TztDBGrid *>())
+        if (grid->dataSet() == &xDataSet)
+            grid->datasetModel()->refresh();
     xDataSet.notifyLayoutChanged();
-    return ColumnsChanged | (captioned ? CaptionsChanged : 0);
+    return true;
 }
 
 bool TfrmBase::IsEntryDataSet(const TDataSet *xDataSet) const
