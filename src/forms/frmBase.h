@@ -208,9 +208,9 @@ public:
     // Gives each field without a caption of its own the caption of the form's edit or choice bound to it,
     // the audit columns' captions or the data dictionary's caption; a column with none of them is left
     // out of the grids, so no grid shows a raw column name. An entry dataset's audit columns
-    // move after its own. True when it left a column out or moved one (the dataset's grids
-    // are then told once). A grid the user types lines into never loses a column the form requires
-    // (EntryColumns), nor all of its columns: those keep their own name.
+    // move after its own. True when it left a column out or moved one (the form's grids over
+    // the dataset are then rebuilt once, others told). A grid the user types lines into never loses a column
+    // the form requires (EntryColumns), nor all of its columns: those keep their own name.
     bool CaptionFields(TDataSet &xDataSet);
     // Whether the user types lines into a grid over xDataSet (a line grid, not a list).
     virtual bool IsEntryDataSet(const TDataSet *xDataSet) const;
