@@ -7,6 +7,9 @@
 //   (forms: each job then runs again from its form, offscreen: the longest wait of a 50 ms timer)
 //   build/bench/bench_size smoke       (S/10, every job once: what CI runs)
 //   QN_BENCH_STEPS=1 build/bench/bench_size M   (also the statements that took most of SQLite's steps)
+//   QN_BENCH_KEEP=1 build/bench/bench_size L jobs=...   (keeps the installation, its folder printed; one run
+//   on it again: build/bench/bench_size run <folder>/install COPPI80:TG002 <folder>/out form, which prints
+//   "<seconds> <peak KB> <error lines> <ran> <gap ms> <floor s> <floor with SQLite's LIKE s>")
 //
 // Prints per size and job the seconds, the peak resident memory, the lines of
 // the run's result that report errors, the ratios of time and memory to S, and

@@ -167,14 +167,13 @@ void TfrmBase::FormShow()
     for (TztDBGrid *grid : findChildren<TztDBGrid *>()) {
         DatasetModel *model = grid->datasetModel();
         const auto caption = [this, grid, model] {
-            if (grid->dataSet() && grid->dataSet()->active()) {
-                if (CaptionFields(*grid->dataSet())) {
-                    model->refresh(); // resets the model: captioned again, nothing more to hide
-                    return;
-                }
-                if (model->columnCount() > 0)
-                    Q_EMIT model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
-            }
+            if (!grid->dataSet() || !grid->dataSet()->active())
+                return;
+            // A reset that captioning itself caused finds the fields captioned; one that
+            // left out or moved columns has reset the grid again, and retitled it there.
+            if ((m_captioning == grid->dataSet() || !CaptionFields(*grid->dataSet()))
+                && model->columnCount() > 0)
+                Q_EMIT model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
         };
         connect(model, &QAbstractItemModel::modelReset, this, caption);
         caption();

@@ -11,12 +11,14 @@
 #include "core/DbTypes.h"
 #include "platform/MessageService.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QColor;
 class TdmBase;
@@ -206,9 +208,9 @@ public:
     // Gives each field without a caption of its own the caption of the form's edit or choice bound to it,
     // the audit columns' captions or the data dictionary's caption; a column with none of them is left
     // out of the grids, so no grid shows a raw column name. An entry dataset's audit columns
-    // move after its own. True when it left a column out or moved one.
-    // A grid the user types lines into never loses a column the form requires
-    // (EntryColumns), nor all of its columns: those keep their own name.
+    // move after its own. True when it left a column out or moved one (the form's grids over
+    // the dataset are then rebuilt once, others told). A grid the user types lines into never loses a column
+    // the form requires (EntryColumns), nor all of its columns: those keep their own name.
     bool CaptionFields(TDataSet &xDataSet);
     // Whether the user types lines into a grid over xDataSet (a line grid, not a list).
     virtual bool IsEntryDataSet(const TDataSet *xDataSet) const;
@@ -307,6 +309,11 @@ private:
     // Opens the program of the call record just filled; a failed open clears the record.
     void showCalled(const QString &xPRID, const QString &xCaption, bool xDialog);
     bool m_shown = false;
+    // The data dictionary's captions read so far (table -> column -> caption) and whether
+    // the installation has a dictionary: neither changes while the form is open.
+    QHash<QString, QHash<QString, QString>> m_dictionaryCaptions;
+    std::optional<bool> m_dictionaryPresent;
+    const TDataSet *m_captioning = nullptr; // the dataset whose fields CaptionFields is changing
     QStringList m_lines; // the result list of a form without memo
     bool callProgram(const QString &xPRID, const QString &xCaption, bool xDialog, QString &xMsg);
 };

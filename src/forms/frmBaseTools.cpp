@@ -3,6 +3,8 @@
 #include "forms/frmBase.h"
 
 #include "controls/ChoiceControls.h"
+#include "controls/DBGrid.h"
+#include "controls/DatasetModel.h"
 #include "controls/EditControls.h"
 #include "controls/RangeControls.h"
 #include "core/ClientDataSet.h"
@@ -21,6 +23,7 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <optional>
@@ -44,15 +47,21 @@ QString rangeValue(TValueType xType, const QString &xStored)
     return ZtIsNumeric(xType) ? xStored : QuotedStr(xStored);
 }
 
-// The data dictionary's captions (ADMMD) of the columns of a table, read once per table.
+// The data dictionary's captions (ADMMD) of the columns of a table, read once per
+// table into the form's own store.
 class DictionaryCaptions {
 public:
-    explicit DictionaryCaptions(TdmBase &xDm) : m_dm(xDm) { }
+    DictionaryCaptions(
+        TdmBase &xDm, QHash<QString, QHash<QString, QString>> &xTables, std::optional<bool> &xPresent)
+        : m_dm(xDm), m_tables(xTables), m_present(xPresent)
+    {
+    }
     QString caption(const QString &xTable, const QString &xColumn)
     {
         const QString key = xTable.toUpper();
-        if (!m_tables.contains(key)) {
-            QHash<QString, QString> &captions = m_tables[key];
+        auto found = m_tables.constFind(key);
+        if (found == m_tables.cend()) {
+            QHash<QString, QString> captions;
             try {
                 const plat::db::Rows rows
                     = m_dm.SysConnection.select(u"SELECT MD003,MD004 FROM ADMMD WHERE MD001=?"_s,
@@ -63,8 +72,9 @@ public:
             } catch (const std::exception &) {
                 // No dictionary: the fields keep what they have.
             }
+            found = m_tables.insert(key, captions);
         }
-        return m_tables.value(key).value(xColumn.toUpper());
+        return found->value(xColumn.toUpper());
     }
     // Whether the installation has a dictionary at all.
     bool present()
@@ -85,8 +95,8 @@ public:
 
 private:
     TdmBase &m_dm;
-    QHash<QString, QHash<QString, QString>> m_tables; // table -> column -> caption
-    std::optional<bool> m_present;
+    QHash<QString, QHash<QString, QString>> &m_tables; // table -> column -> caption
+    std::optional<bool> &m_present;
 };
 
 } // namespace
@@ -190,7 +200,7 @@ void TfrmBase::SetDisplayLabel(TDataSet *ADesignedSet, bool xShowManagerField)
         { u"MODIFIER"_s, u"修改者"_s }, { u"MODI_DATE"_s, u"修改日期"_s }, { u"FLAG"_s, u"旗標"_s } };
     const auto *client = dynamic_cast<const TztClientDataSet *>(ADesignedSet);
     const QString ownTable = client ? plat::trim(client->AUniqueTable()) : QString();
-    DictionaryCaptions dictionary(*dm);
+    DictionaryCaptions dictionary(*dm, m_dictionaryCaptions, m_dictionaryPresent);
     for (TField *field : ADesignedSet->fields()) {
         const Audit *audit = nullptr;
         for (const Audit &candidate : audits)
@@ -227,6 +237,10 @@ bool TfrmBase::CaptionFields(TDataSet &xDataSet)
         { u"CREATE_PRID"_s, u"建立程式"_s }, { u"MODIFIER"_s, u"修改者"_s },
         { u"MODI_DATE"_s, u"修改日期"_s }, { u"MODI_TIME"_s, u"修改時間"_s }, { u"MODI_AP"_s, u"修改電腦"_s },
         { u"MODI_PRID"_s, u"修改程式"_s }, { u"FLAG"_s, u"旗標"_s } };
+    const auto isAudit = [](const QString &xUpperName) {
+        return std::any_of(std::begin(audits), std::end(audits),
+            [&](const Audit &xAudit) { return xAudit.name == xUpperName; });
+    };
     QHash<QString, QString> controls; // field -> the caption of its control
     const auto take = [&](const TDataSet *xSource, const QString &xField, const QString &xCaption) {
         if (xSource == &xDataSet && !xField.isEmpty() && !xCaption.isEmpty())
@@ -238,7 +252,9 @@ bool TfrmBase::CaptionFields(TDataSet &xDataSet)
         take(combo->DataSource(), combo->DataField(), combo->GetCaption());
     const auto *client = dynamic_cast<const TztClientDataSet *>(&xDataSet);
     const QString ownTable = client ? plat::trim(client->AUniqueTable()) : QString();
-    DictionaryCaptions dictionary(*dm);
+    std::optional<DictionaryCaptions> dictionary;
+    if (dm)
+        dictionary.emplace(*dm, m_dictionaryCaptions, m_dictionaryPresent);
     for (TField *field : xDataSet.fields()) {
         // A caption that only repeats the column's name is none.
         if (!field->displayLabel.isEmpty()
@@ -249,21 +265,21 @@ bool TfrmBase::CaptionFields(TDataSet &xDataSet)
         for (const Audit &audit : audits)
             if (caption.isEmpty() && audit.name == name)
                 caption = LangText(audit.caption, audit.name);
-        if (caption.isEmpty() && dm) {
+        if (caption.isEmpty() && dictionary) {
             const qsizetype dot = field->origin.lastIndexOf(u'.');
             const QString table = dot > 0 ? field->origin.left(dot) : ownTable;
             if (!table.isEmpty())
                 caption
-                    = dictionary.caption(table, dot > 0 ? field->origin.mid(dot + 1) : field->fieldName());
+                    = dictionary->caption(table, dot > 0 ? field->origin.mid(dot + 1) : field->fieldName());
         }
         if (!caption.isEmpty())
             field->displayLabel = caption;
-        else if (field->visible && dm && rawName.match(field->fieldName()).hasMatch() && dictionary.present()
-            && !required.contains(name, Qt::CaseInsensitive)) {
+        else if (field->visible && dictionary && rawName.match(field->fieldName()).hasMatch()
+            && dictionary->present() && !required.contains(name, Qt::CaseInsensitive)) {
             // Nothing names the column for a user: the grids leave it out rather
             // than title it with its raw name. (An installation without a dictionary
-            // has nothing better to show.)
-            field->setVisible(false);
+            // has nothing better to show.) The grids are told once, below.
+            field->visible = false;
             left.append(field);
         }
     }
@@ -272,31 +288,41 @@ bool TfrmBase::CaptionFields(TDataSet &xDataSet)
         for (const TField *field : xDataSet.fields())
             shown = shown || field->visible;
         // Lines cannot be typed into a grid without columns: its own names, rather than none.
-        if (!shown)
+        if (!shown) {
             for (TField *field : std::as_const(left))
-                field->setVisible(true);
+                field->visible = true;
+            left.clear();
+        }
     }
     // The lines' own columns first, the audit columns after them.
     bool moved = false;
     if (entry) {
         const QList<TField *> fields = xDataSet.fields();
         qsizetype firstAudit = -1;
+        QList<bool> audit(fields.size());
         for (qsizetype i = 0; i < fields.size(); ++i) {
-            const bool audit = std::any_of(std::begin(audits), std::end(audits),
-                [&](const Audit &xAudit) { return xAudit.name == fields[i]->fieldName().toUpper(); });
-            if (audit && firstAudit < 0)
+            audit[i] = isAudit(fields[i]->fieldName().toUpper());
+            if (audit[i] && firstAudit < 0)
                 firstAudit = i;
-            else if (!audit && firstAudit >= 0)
+            else if (!audit[i] && firstAudit >= 0)
                 moved = true;
         }
         if (moved)
-            for (TField *field : fields)
-                for (const Audit &audit : audits)
-                    if (audit.name == field->fieldName().toUpper())
-                        field->setIndex(int(fields.size()) - 1);
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                if (audit[i])
+                    fields[i]->setIndex(int(fields.size()) - 1);
     }
-    return moved
-        || std::any_of(left.cbegin(), left.cend(), [](const TField *xField) { return !xField->visible; });
+    if (!moved && left.isEmpty())
+        return false;
+    // The grids take the new columns at once, each rebuilt once (the resets that causes need
+    // no captions again); a grid elsewhere is told too.
+    const auto restore = qScopeGuard([this, outer = m_captioning] { m_captioning = outer; });
+    m_captioning = &xDataSet;
+    for (TztDBGrid *grid : findChildren<TztDBGrid *>())
+        if (grid->dataSet() == &xDataSet)
+            grid->datasetModel()->refresh();
+    xDataSet.notifyLayoutChanged();
+    return true;
 }
 
 bool TfrmBase::IsEntryDataSet(const TDataSet *xDataSet) const

@@ -625,7 +625,22 @@ bool TfrmSingle::DoQuickQuery(const QString &xText, int xField)
         for (const QString &key : SplitFields(MasterKeys))
             if (const TField *field = qryMaster.findField(key))
                 keptKey << field->value();
-    SetTableIndex(&qryMaster, where, QuickDefaultOrder);
+    {
+        // The text may stand anywhere in the column: the search reads its table's rows once,
+        // and their connection keeps a small page cache meanwhile.
+        plat::db::Connection *connection = qryMaster.providerConnection();
+        const auto readingOnce = [connection](bool xOn) {
+            try {
+                if (connection)
+                    connection->setReadingOnce(xOn);
+            } catch (const std::exception &) {
+                // Only the cache's size: the search goes on with the one it has.
+            }
+        };
+        readingOnce(true);
+        const auto cache = qScopeGuard([&readingOnce] { readingOnce(false); });
+        SetTableIndex(&qryMaster, where, QuickDefaultOrder);
+    }
     if (qryMaster.active() && !qryMaster.isEmpty()) {
         // The open stands on the first row and has read its lines: a move there would read them again.
         if (qryMaster.recNo() != 1)
