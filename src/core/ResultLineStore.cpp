@@ -130,9 +130,16 @@ QString ResultLineStore::text() const
             if (piece.isEmpty())
                 piece = QByteArray(m_fileBytes - from, '?'); // a read error shows as such
             else if (from + piece.size() < m_fileBytes) {
-                const qsizetype lineEnd = piece.lastIndexOf('\n');
-                if (lineEnd >= 0)
-                    piece.truncate(lineEnd + 1);
+                // Cut after a line, or (a line longer than a piece) before a character.
+                qsizetype cut = piece.lastIndexOf('\n') + 1;
+                if (cut == 0) {
+                    cut = piece.size();
+                    while (cut > 1 && (static_cast<unsigned char>(piece[cut - 1]) & 0xC0) == 0x80)
+                        --cut;
+                    if (static_cast<unsigned char>(piece[cut - 1]) >= 0xC0)
+                        --cut;
+                }
+                piece.truncate(cut);
             }
             xEach(piece);
             from += piece.size();

@@ -66,6 +66,12 @@ TEST(ResultLineStore, GivesBackEveryLineAndTheTextWhileHoldingLittle)
     store.append(u"一"_s);
     store.append(QString());
     expectTheLines(store, { u"一"_s, QString() });
+    // A line longer than the piece the text is read by, of characters of several bytes.
+    store.clear();
+    const QStringList longLines { QString(700000, u'發'), u"尾"_s };
+    for (const QString &line : longLines)
+        store.append(line);
+    expectTheLines(store, longLines);
     const QStringList again = lines.mid(0, 3000);
     store.clear();
     for (const QString &line : again)
