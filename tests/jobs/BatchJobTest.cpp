@@ -209,6 +209,19 @@ TEST_F(BatchJobTest, WithAQueueKeyTheJobWritesItsQueueRow)
             column(u"SELECT "_s + QString::fromUtf16(c.column) + u" FROM ##SYSKA WHERE KA004='JOBT01'"_s),
             QStringList { QString::fromUtf16(c.expect) })
             << QString::fromUtf16(c.column).toStdString();
+    // The row holds the run's text, as text.
+    EXPECT_EQ(column(u"SELECT KA011 FROM ##SYSKA WHERE KA004='JOBT01'"_s), QStringList { j->resultText() });
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"SYS"_s).toUtf8().constData(), &db), SQLITE_OK);
+    const auto closed = qScopeGuard([db] { sqlite3_close(db); });
+    for (const char *sql : { "SELECT typeof(KA011) FROM SYSKA WHERE KA004='JOBT01'",
+             "SELECT typeof(MESSAGE) FROM SYSMSG WHERE PROGID='JOBT01'" }) {
+        sqlite3_stmt *stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sql;
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW) << sql;
+        EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "text") << sql;
+        sqlite3_finalize(stmt);
+    }
 }
 
 TEST_F(BatchJobTest, HeadlessRunByCodeChecksTheRights)
