@@ -212,7 +212,8 @@ TEST_F(BatchJobTest, WithAQueueKeyTheJobWritesItsQueueRow)
     // The row holds the run's text, as text.
     EXPECT_EQ(column(u"SELECT KA011 FROM ##SYSKA WHERE KA004='JOBT01'"_s), QStringList { j->resultText() });
     sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"SYS"_s).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"SYS"_s).toUtf8().constData(), &db),
+        SQLITE_OK);
     const auto closed = qScopeGuard([db] { sqlite3_close(db); });
     for (const char *sql : { "SELECT typeof(KA011) FROM SYSKA WHERE KA004='JOBT01'",
              "SELECT typeof(MESSAGE) FROM SYSMSG WHERE PROGID='JOBT01'" }) {
