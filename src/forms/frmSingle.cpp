@@ -629,16 +629,12 @@ bool TfrmSingle::DoQuickQuery(const QString &xText, int xField)
         // The text may stand anywhere in the column: the search reads its table's rows once,
         // and their connection keeps a small page cache meanwhile.
         plat::db::Connection *connection = qryMaster.providerConnection();
-        const auto readingOnce = [connection](bool xOn) {
-            try {
-                if (connection)
-                    connection->setReadingOnce(xOn);
-            } catch (const std::exception &) {
-                // Only the cache's size: the search goes on with the one it has.
-            }
-        };
-        readingOnce(true);
-        const auto cache = qScopeGuard([&readingOnce] { readingOnce(false); });
+        if (connection)
+            connection->setReadingOnce(true);
+        const auto cache = qScopeGuard([connection] {
+            if (connection)
+                connection->setReadingOnce(false);
+        });
         SetTableIndex(&qryMaster, where, QuickDefaultOrder);
     }
     if (qryMaster.active() && !qryMaster.isEmpty()) {

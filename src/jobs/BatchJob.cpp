@@ -12,6 +12,7 @@
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/NumberText.h"
+#include "platform/Process.h"
 #include "platform/TrimText.h"
 
 #include <QScopeGuard>
@@ -352,8 +353,8 @@ bool BatchJob::Execute(bool xClearResult)
     bool ok = true;
     // A run reads most of its period's rows once: a small page cache keeps its
     // memory the same whatever the period holds.
-    setReadingOnce(true);
-    const auto cache = qScopeGuard([this] { setReadingOnce(false); });
+    BatchConnect.setReadingOnce(true);
+    const auto cache = qScopeGuard([this] { BatchConnect.setReadingOnce(false); });
     const qint64 written = BatchConnect.rowsWritten();
     // A run that wrote many rows leaves the planner's statistics up to date for the next.
     const auto statistics = qScopeGuard([this, written] {
@@ -375,15 +376,6 @@ bool BatchJob::Execute(bool xClearResult)
         OnProgress(-1, -1);
     finishRun();
     return ok;
-}
-
-void BatchJob::setReadingOnce(bool xOn)
-{
-    try {
-        BatchConnect.setReadingOnce(xOn);
-    } catch (const std::exception &) {
-        // Only the cache's size: the run goes on with the one it has.
-    }
 }
 
 void BatchJob::runFree()
@@ -541,6 +533,7 @@ void BatchJob::finishRun()
     // The reading is done: the pages it kept go back before the text (megabytes for a
     // run of many documents) is made and written.
     BatchConnect.releaseMemory();
+    plat::returnFreedMemory();
     QByteArray text = m_lines.utf8Text();
     const bool logged = !SaveLog || dm->SetSysmsgUtf8(PRID, FCompanyID, FUserID, Glb->ComputerName, text);
     if (TextToCallWork) {
@@ -550,7 +543,7 @@ void BatchJob::finishRun()
     }
     if (!logged)
         addResult(u"寫入訊息檔有誤(SYS.SYSMSG)"_s);
-    else
+    else if (!TextToCallWork)
         m_endText = std::move(text); // what a headless run hands back, not read again
 }
 

@@ -259,7 +259,6 @@ private:
     // One row of the main query; false when the rows end here.
     bool runOneRow();
     void runFree();
-    void setReadingOnce(bool xOn);
     void finishRun();
     void copyToCallWork(bool xWithText = true);
     // False after refusing, with its caption, a condition holding a control character

@@ -148,8 +148,13 @@ void Connection::refreshStatistics()
 
 void Connection::setWritingOnly()
 {
-    if (isOpen())
+    if (!isOpen())
+        return;
+    try {
         session().setWritingOnly();
+    } catch (const DbError &) {
+        // Only the page cache's size: the work goes on with the one it has.
+    }
 }
 
 void Connection::releaseMemory()
@@ -165,8 +170,13 @@ void Connection::setDurableCommits(bool on)
 
 void Connection::setReadingOnce(bool on)
 {
-    if (isOpen())
+    if (!isOpen())
+        return;
+    try {
         session().setReadingOnce(on);
+    } catch (const DbError &) {
+        // Only the page cache's size: the work goes on with the one it has.
+    }
 }
 
 void Connection::beginTrans()

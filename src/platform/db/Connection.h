@@ -66,10 +66,11 @@ public:
     // While on, a commit is on the disk before it returns: for work followed by an
     // outside effect (a file placed for another program after the mark's commit).
     void setDurableCommits(bool on);
-    // While on, the work reads most rows once (a period job): memory kept for
-    // rows read again is kept small.
+    // While on, the work reads most rows once (a period job, a search through a whole
+    // table): memory kept for rows read again is kept small. Never fails the work.
     void setReadingOnce(bool on);
     // The connection only writes rows (the message log's): little memory kept of pages.
+    // Never fails the work.
     void setWritingOnly();
 
     // Rows the statements run through this connection have written so far
@@ -81,7 +82,8 @@ public:
     // The planner's statistics brought up to date after many rows were written
     // (the embedded database does it as its connection closes too).
     void refreshStatistics();
-    // The pages kept of what was read given back (work done reading, before a large write).
+    // The pages kept of what was read given back to the program (work done reading,
+    // before a large write).
     void releaseMemory();
 
     // Key columns of a table (in key order), read from the server's catalog.

@@ -3,7 +3,6 @@
 #include "platform/DateTime.h"
 #include "platform/DurableFile.h"
 #include "platform/Paths.h"
-#include "platform/Process.h"
 #include "platform/db/Numeric.h"
 #include "platform/db/tsql/Translator.h"
 
@@ -1287,7 +1286,6 @@ public:
     {
         if (m_physical && m_physical->db())
             sqlite3_db_release_memory(m_physical->db());
-        plat::returnFreedMemory();
     }
 
     qint64 dataVersion() override
