@@ -247,6 +247,7 @@ bool TMainForm::MainLogin(bool xAuto)
         return false;
     if (!CallWork->prId.isEmpty() && CallWork->ownerPrId != u"母公司") {
         const bool runsJob = CallWork->action.compare(u"Execute"_s, Qt::CaseInsensitive) == 0;
+        IsCalledRun = true;
         CallWork->result = false;
         guarded([this] { MyShowChild(u'(' + CallWork->prId + u')', true); });
         // A job run from the command line that was refused or ended with errors ends the

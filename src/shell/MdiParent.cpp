@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -619,7 +620,9 @@ void TfrmMdiParient::DoUpdate()
     } catch (const plat::Abort &) {
     }
     IsAskExit = false;
-    close();
+    // Closed once the event in hand is over: a close while the window is being shown
+    // (the file-age check) would leave the program running without a window.
+    TimerClose->start();
 }
 
 void TfrmMdiParient::DoCallPRID()
@@ -705,6 +708,11 @@ void TfrmMdiParient::placeWindow(WindowPlacement xPlacement)
     setGeometry(PlacedGeometry(xPlacement, screen->geometry().width(), screen->availableGeometry().height()));
 }
 
+bool TfrmMdiParient::RunsUnattended() const
+{
+    return IsCalledRun || !plat::messages().interactive() || Glb->ExeFile.toUpper().contains(u"_SCH"_s);
+}
+
 void TfrmMdiParient::MyCheckFileAge()
 {
     if (!isVisible())
@@ -713,6 +721,18 @@ void TfrmMdiParient::MyCheckFileAge()
     if (dm->DoCheckFileAge(text, isCheckApServer))
         return;
     TimerCheckVerEnabled = false;
+    if (RunsUnattended()) {
+        // Nobody answers here: the finding goes to standard error and the message log, the
+        // run goes on and no update starts by itself.
+        if (text.isEmpty())
+            return;
+        QString line = text;
+        line.replace(u'\r', u'\n');
+        std::fputs((u"vazedadazoV2: "_s + line + u'\n').toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        dm->SetSysmsg(u"MAINMENU"_s, Glb->CompanyID, Glb->UserID, Glb->ComputerName, text);
+        return;
+    }
     plat::showText(text);
     if (text.startsWith(u"V:") && confirm(u"確定要立刻 由內部主機更新系統(UPDATE)?"_s))
         DoUpdate();

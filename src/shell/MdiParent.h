@@ -35,6 +35,7 @@ public:
     bool IsCheckReExecute = true; // the first showing looks for a second instance
     bool isCheckApServer = true; // the file-age check asks the application server
     bool TimerCheckVerEnabled = false; // the file-age timer (it has no handler in this program)
+    bool IsCalledRun = false; // a program run from the command line ("/R:"): nobody answers
     // False once the program is to end (login cancelled, second instance left).
     bool Running = true;
     // The program's exit code when creation ends it before the window shows
@@ -93,6 +94,8 @@ public:
     virtual void RunBinEXE(const QString &xExeName);
     virtual void DoRestart();
     virtual void MyCheckFileAge();
+    // Nobody answers at the screen: a called program, the dispatcher or a run without a display.
+    bool RunsUnattended() const;
     // Upgrades the program's own databases to a new version; the base has none.
     virtual void DoMyDBUpgrade(const QString &xNewVersion, bool xAuto)
     {

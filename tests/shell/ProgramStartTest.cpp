@@ -84,13 +84,13 @@ protected:
     }
 
     // The program without a screen; a run that has not ended after a minute hangs.
-    ProgramRun run(const QStringList &arguments)
+    ProgramRun run(const QStringList &arguments, int waitMs = 60000)
     {
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(install() + u"/BIN/vazedadazoV2"_s, arguments);
         ProgramRun result;
-        result.finished = process.waitForFinished(60000);
+        result.finished = process.waitForFinished(waitMs);
         if (!result.finished) {
             process.kill();
             process.waitForFinished();
@@ -159,6 +159,36 @@ TEST_F(ProgramStart, WithoutAScreenNothingWaitsForAnAnswer)
     EXPECT_TRUE(executed.out.contains(u"TAXPB82: 條件:"_s)) << executed.out.toStdString();
     EXPECT_TRUE(executed.out.endsWith(u"TAXPB82: 成功 1 筆, 失敗 0 筆, 錯誤 0 個, 警告 0 個\n"_s))
         << executed.out.toStdString();
+}
+
+// Another workstation registered a newer program file: a run nobody answers says so
+// on standard error and in the message log, runs its job and ends by itself; no
+// update starts.
+TEST_F(ProgramStart, ANewerRegisteredProgramNeitherHoldsNorUpdatesAnUnattendedRun)
+{
+    execute(u"DEMO"_s, u"DELETE FROM CMSKB WHERE KB001='VAZEDADAZOV2'"_s);
+    execute(u"DEMO"_s,
+        u"INSERT INTO CMSKB (KB001,KB002,KB003,KB004) "
+        u"VALUES ('VAZEDADAZOV2','2099/01/01 00:00:00','C','執行檔最新版本日期')"_s);
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    const ProgramRun executed = run(
+        { u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:TAXPB82,EXECUTE,,sp01="_s + today + u"～"_s + today }, 20000);
+    EXPECT_TRUE(executed.finished) << "still running 20 s on: " << executed.err.toStdString();
+    EXPECT_EQ(executed.exitCode, 0) << executed.err.toStdString();
+    EXPECT_TRUE(executed.err.contains(u"執行檔最新版本日期:2099/01/01 00:00:00 比你電腦的還新"_s))
+        << executed.err.toStdString();
+    EXPECT_FALSE(executed.err.contains(u"確定要立刻"_s)) << executed.err.toStdString();
+    EXPECT_TRUE(executed.out.endsWith(u"TAXPB82: 成功 1 筆, 失敗 0 筆, 錯誤 0 個, 警告 0 個\n"_s))
+        << executed.out.toStdString();
+    EXPECT_FALSE(QFile::exists(install() + u"/UPDATE.sh"_s));
+    plat::db::Connection system(
+        u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DSCSYS"_s);
+    EXPECT_EQ(system
+                  .select(u"SELECT COUNT(*) FROM SYSMSG WHERE PROGID='MAINMENU' "
+                          u"AND MESSAGE LIKE '%2099/01/01 00:00:00 比你電腦的還新%'"_s)
+                  .rows[0][0]
+                  .toInt(),
+        1);
 }
 
 TEST_F(ProgramStart, CalledProgramThatIsNotBuiltEndsTheProgram)
