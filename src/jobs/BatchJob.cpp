@@ -14,8 +14,11 @@
 #include "platform/NumberText.h"
 #include "platform/Process.h"
 #include "platform/TrimText.h"
+#include "platform/db/DocumentLock.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QThread>
 #include <algorithm>
 #include <exception>
 
@@ -350,6 +353,11 @@ bool BatchJob::Execute(bool xClearResult)
         copyToCallWork();
         return false;
     }
+    std::unique_ptr<plat::db::DocumentLock> turn;
+    if (!takePeriodTurn(turn)) {
+        finishRun();
+        return false;
+    }
     bool ok = true;
     // A run reads most of its period's rows once: a small page cache keeps its
     // memory the same whatever the period holds.
@@ -376,6 +384,85 @@ bool BatchJob::Execute(bool xClearResult)
         OnProgress(-1, -1);
     finishRun();
     return ok;
+}
+
+namespace {
+
+// A stored month ("YYYYMM", or the ROC "YYYMM") as a count of months; -1 when it is none.
+qint64 monthNumber(const QString &xStored)
+{
+    bool ok = false;
+    const qint64 n = plat::trim(xStored).left(6).toLongLong(&ok);
+    if (!ok || n < 0 || n % 100 < 1 || n % 100 > 12)
+        return -1;
+    return n / 100 * 12 + n % 100 - 1;
+}
+
+} // namespace
+
+std::pair<QString, QString> BatchJob::StoredValues(const QString &xName) const
+{
+    const JobCondition *c = Condition(xName);
+    if (!c)
+        return {};
+    auto stored = [c](const QString &xText) {
+        QString value;
+        return ZtStoredValue(c->type, plat::trim(xText), value) ? value : QString();
+    };
+    if (c->kind == ConditionKind::Range) {
+        const auto [from, to] = OptionRange(xName);
+        return { stored(from), stored(to) };
+    }
+    const QString value = stored(Option(xName));
+    return { value, value };
+}
+
+bool BatchJob::takePeriodTurn(std::unique_ptr<plat::db::DocumentLock> &xTurn)
+{
+    const auto [from, to] = PeriodMonths();
+    if (from.isEmpty() && to.isEmpty())
+        return true;
+    qint64 first = monthNumber(from), last = monthNumber(to);
+    // An end that reads as no month leaves the run every month.
+    if (first < 0 || last < first) {
+        first = 0;
+        last = plat::db::DocumentLock::kSpanSize - 1;
+    }
+    const QString name = FPeriodName.isEmpty() ? PRID : FPeriodName;
+    const QString database = plat::trim(FDBName).isEmpty() ? BatchConnect.currentDatabase() : FDBName;
+    const QString period = from == to ? from : from + u'～' + to;
+    QElapsedTimer waited;
+    waited.start();
+    bool said = false;
+    for (;;) {
+        try {
+            xTurn = plat::db::DocumentLock::tryAcquireSpan(
+                BatchConnect, database, u"run "_s + name.toUpper(), first, last);
+        } catch (const std::exception &e) {
+            addResultError(LangText(u"無法取得執行期間鎖定: "_s, u"the period cannot be locked: "_s)
+                + plat::errorText(e));
+            return false;
+        }
+        if (xTurn) {
+            if (said)
+                addResult(LangText(u"等待 %1 秒後開始執行"_s, u"started after waiting %1 s"_s)
+                              .arg(waited.elapsed() / 1000));
+            return true;
+        }
+        if (!said) {
+            addResult(LangText(u"另一個 %1 正在執行同期間(%2)的資料, 等待其結束後再執行..."_s,
+                u"another run of %1 is working on the same months (%2): waiting for it to end..."_s)
+                          .arg(name, period));
+            said = true;
+        }
+        if (OnIdle)
+            OnIdle();
+        if (m_stopRequested) {
+            sayStopped();
+            return false;
+        }
+        QThread::msleep(100);
+    }
 }
 
 void BatchJob::runFree()
@@ -455,10 +542,15 @@ bool BatchJob::StopBeforeNext()
         OnIdle();
     if (!m_stopRequested || !AllowStop)
         return false;
+    sayStopped();
+    return true;
+}
+
+void BatchJob::sayStopped()
+{
     if (!m_stopSaid)
         addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
     m_stopSaid = true;
-    return true;
 }
 
 bool BatchJob::runOneRow()

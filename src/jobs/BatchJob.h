@@ -28,8 +28,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class TdmBase;
+namespace plat::db {
+class DocumentLock;
+}
 
 // A program started by the dispatcher as a program of its own finishes its queue
 // row (the key "KA001=<date>,KA002=<time>") itself: the schedule log of its kind
@@ -234,6 +238,15 @@ protected:
     // the rows early with EndRows()), and this statement, the count of the same rows,
     // gives the progress bar its end when they fill more than a chunk.
     QString FMainCountSQL;
+    // The months whose rows a run deletes and writes again, first and last as stored
+    // (read from the options once MakeMainSQL has taken them); none for a job without a
+    // period. Runs of one job over overlapping months take turns, on one workstation or
+    // several: a later run waits for the earlier to end (saying so, its stop honoured).
+    virtual std::pair<QString, QString> PeriodMonths() { return {}; }
+    // The name runs take turns under: PRID unless jobs that write the same rows share one.
+    QString FPeriodName;
+    // The stored first and last value of a range condition (a value condition: both).
+    std::pair<QString, QString> StoredValues(const QString &xName) const;
     // The rows of the main query end after the current one.
     void EndRows() { m_endRows = true; }
     bool StopRequested() const { return m_stopRequested; }
@@ -259,6 +272,10 @@ private:
     // One row of the main query; false when the rows end here.
     bool runOneRow();
     void runFree();
+    // Waits until no other run of the job holds one of its months; false when stopped
+    // meanwhile or the turn cannot be asked for (said in the lines).
+    bool takePeriodTurn(std::unique_ptr<plat::db::DocumentLock> &xTurn);
+    void sayStopped(); // the stop's warning, once a run
     void finishRun();
     void copyToCallWork(bool xWithText = true);
     // False after refusing, with its caption, a condition holding a control character

@@ -44,6 +44,7 @@ public:
     void InitDefaults() override;
     bool ExtractOption() override;
     void MakeMainSQL() override;
+    std::pair<QString, QString> PeriodMonths() override { return StoredValues(QStringLiteral("sp02")); }
     void OnBatchEnter() override;
     bool BeforeOneBatch() override;
     void DoOneBatch() override;

@@ -10,7 +10,7 @@
 
 class QN_CORE_EXPORT ReturnAmountsJob : public BatchJob {
 public:
-    explicit ReturnAmountsJob(TdmBase *xDm) : BatchJob(xDm) { }
+    explicit ReturnAmountsJob(TdmBase *xDm) : BatchJob(xDm) { FPeriodName = QStringLiteral("TAXPB06"); }
 
     // ----- the conditions shared by the return jobs
     int Fcbo01 = 1, Fcbo03 = 1;
@@ -44,6 +44,8 @@ public:
     // ----- the driver: the shared conditions and the company query; each job adds its own
     bool ExtractOption() override;
     void MakeMainSQL() override;
+    // The return's starting month; the 401 and 403 returns take turns over it.
+    std::pair<QString, QString> PeriodMonths() override { return { Fme02, Fme02 }; }
 
     // ----- the return amounts (xCompany: one code, or FCompany)
     // The credit carried from each company's latest earlier period.

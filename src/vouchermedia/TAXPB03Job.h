@@ -64,6 +64,7 @@ public:
 
     bool ExtractOption() override;
     void MakeMainSQL() override;
+    std::pair<QString, QString> PeriodMonths() override { return StoredValues(QStringLiteral("sp02")); }
     void OnBatchEnter() override;
     void OnBatchExit() override;
     void FreeBatch() override;

@@ -29,6 +29,7 @@ TAXPB123Job::TAXPB123Job(TdmBase *xDm, const QString &xPRID) : BatchJob(xDm)
 {
     PRID = xPRID;
     Caption = Title(xPRID);
+    FPeriodName = u"TAXPB123"_s;
     CheckPower = true;
     AllowStop = false;
     for (TADOQuery *query :

@@ -32,6 +32,8 @@ public:
     void InitDefaults() override;
     bool ExtractOption() override;
     void MakeMainSQL() override;
+    // The period's two months; TAXPB123 and TAXPB148 take turns over them.
+    std::pair<QString, QString> PeriodMonths() override { return { FWF004_1, FWF004 }; }
     void OnBatchEnter() override;
     bool BeforeOneBatch() override;
 

@@ -10,8 +10,10 @@
 #include "tax/TAXPB117Job.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <csignal>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@ using namespace qntest;
 namespace {
 
 const char *const kKillVar = "QN_KEPT_FIELDS_KILL";
+const char *const kPauseVar = "QN_KEPT_FIELDS_PAUSE";
 
 // Six closing bills (AB00000001-06) and four sales slips (AB00000011-14) of January;
 // the earlier run's vouchers of all but the sixth bill with fields typed by hand (the
@@ -140,6 +143,67 @@ TEST_F(KeptFieldsRerunTest, ARunKilledAtAnyDocumentIsMadeWholeByTheRerun)
     }
 }
 
+// Two runs of one job over one month, the other in a child process: started together,
+// the child first with this run started while the child is at its third document, or
+// this run first with the child started at this run's third document. The later
+// waits for the earlier (neither writes while the other is midway), says so, and the
+// month ends as one clean run leaves it: no document with two vouchers, no serial
+// twice, every kept field.
+TEST_F(KeptFieldsRerunTest, TwoRunsOverOneMonthTakeTurns)
+{
+    for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
+        const QStringList reference = clean(jobName, tagOf(jobName));
+        for (const QString &order : { u"together"_s, u"child first"_s, u"this first"_s }) {
+            SCOPED_TRACE(jobName.toStdString() + ", " + order.toStdString());
+            earlier(tagOf(jobName));
+            const QString marker = root.path() + u"/at-third"_s;
+            QFile::remove(marker);
+            QFile::remove(marker + u"-end"_s);
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(
+                QString::fromLatin1(kPauseVar), QStringList { root.path(), jobName, marker }.join(u'|'));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            const auto startChild = [&] {
+                child.start(QCoreApplication::applicationFilePath(),
+                    { u"--gtest_filter=KeptFieldsPauseChild.DISABLED_RunsHoldingTheThirdDocument"_s,
+                        u"--gtest_also_run_disabled_tests"_s });
+                ASSERT_TRUE(child.waitForStarted());
+            };
+            if (order != u"this first")
+                startChild();
+            if (order == u"child first")
+                for (int waited = 0; waited < 30000 && !QFile::exists(marker); waited += 20)
+                    QThread::msleep(20);
+            bool childDoneBeforeMine = false;
+            // Progress after each document (a wait calls OnIdle, not OnProgress).
+            const auto mine = runJob(jobName, [&](BatchJob &job) {
+                job.OnProgress = [&](int documents, int max) {
+                    if (max < 0)
+                        return;
+                    if (documents == 1)
+                        childDoneBeforeMine = QFile::exists(marker + u"-end"_s);
+                    if (order == u"this first" && documents == 3) {
+                        startChild();
+                        QThread::msleep(1500);
+                    }
+                };
+            });
+            const bool childMidwayBeforeMyEnd = QFile::exists(marker);
+            ASSERT_TRUE(child.waitForFinished(60000)) << "the child's run did not end";
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(child.exitCode(), 0) << "the child's run failed";
+            EXPECT_TRUE(childDoneBeforeMine || !childMidwayBeforeMyEnd) << "both runs wrote at once";
+            EXPECT_EQ(mine->FErrors, 0) << mine->resultText().toStdString();
+            if (order == u"child first")
+                EXPECT_TRUE(mine->resultText().contains(u"等待其結束後再執行"_s))
+                    << mine->resultText().toStdString();
+            EXPECT_EQ(outcome(), reference);
+        }
+    }
+}
+
 // A document whose voucher cannot be written (a refusing trigger) keeps its earlier
 // fields for the rerun, and the run that fails keeps them in the table.
 TEST_F(KeptFieldsRerunTest, ADocumentThatFailedKeepsItsFieldsForTheRerun)
@@ -241,4 +305,32 @@ TEST(KeptFieldsKillChild, DISABLED_DiesAtTheDocument)
     };
     job->Execute();
     FAIL() << "the run ended without the kill";
+}
+
+// The child of the turns test: runs the job on the test's database, holding its third
+// document 1.5 s after saying (a file) that it reached it, and saying when it ended;
+// fails when the run has an error.
+TEST(KeptFieldsPauseChild, DISABLED_RunsHoldingTheThirdDocument)
+{
+    const QStringList given = qEnvironmentVariable(kPauseVar).split(u'|');
+    ASSERT_EQ(given.size(), 3);
+    ChildDataModule child(given[0]);
+    child.dm.FUserID = u"U1"_s;
+    std::unique_ptr<BatchJob> job;
+    if (given[1] == u"TAXPB117")
+        job = std::make_unique<TAXPB117Job>(&child.dm);
+    else
+        job = std::make_unique<TAXPB02Job>(&child.dm);
+    ASSERT_TRUE(job->Prepare());
+    job->Options = JobOptions::parse(kJanuary);
+    // After each document; the rows' end while the run still holds its months.
+    job->OnProgress = [&](int documents, int max) {
+        QFile marker(given[2] + (max < 0 ? u"-end"_s : QString()));
+        if (max < 0 || documents == 3)
+            marker.open(QIODevice::WriteOnly);
+        if (max >= 0 && documents == 3)
+            QThread::msleep(1500);
+    };
+    job->Execute();
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
 }

@@ -34,6 +34,21 @@ QByteArray keyHash(const QString &key)
     return QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
 }
 
+quint64 keyHash64(const QString &key)
+{
+    return qFromBigEndian<quint64>(keyHash(key).constData());
+}
+
+// The file and database file of an embedded connection's database; empty on a server.
+std::pair<QString, QString> lockFiles(Connection &connection, const QString &database)
+{
+    if (connection.serverKind() != ServerKind::SQLite)
+        return {};
+    const QString databaseFile
+        = sqliteDatabaseFile(QDir(connection.parsedConnectionString().dataSource()).absolutePath(), database);
+    return { documentLockFile(databaseFile), databaseFile };
+}
+
 // One byte of "<database file>-locks" per key, locked through an open file
 // description of its own: released when it is closed, by the process or by
 // its end, and refused to any other description (of this process or another).
@@ -53,8 +68,9 @@ public:
 
     // xDatabaseFile: the file the locks stand beside, the reference of the
     // lock file's owner, group and mode (plat::openOwnLockFile).
+    // xStart, xLength: the bytes locked.
     static std::shared_ptr<Holder> acquire(
-        const QString &file, const QString &xDatabaseFile, const QString &key)
+        const QString &file, const QString &xDatabaseFile, qint64 xStart, qint64 xLength)
     {
         QString refused;
         const int fd = openOwnLockFile(file, xDatabaseFile, refused);
@@ -63,9 +79,8 @@ public:
         struct flock lock { };
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
-        // A byte well inside the range a file offset takes.
-        lock.l_start = off_t(qFromBigEndian<quint64>(keyHash(key).constData()) >> 2);
-        lock.l_len = 1;
+        lock.l_start = off_t(xStart);
+        lock.l_len = off_t(xLength);
         if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
             return std::make_shared<FileByteLock>(fd, file);
         const int error = errno;
@@ -146,11 +161,9 @@ DocumentLock::~DocumentLock() = default;
 std::unique_ptr<DocumentLock> DocumentLock::tryAcquire(
     Connection &connection, const QString &database, const QString &key, const QList<const void *> &xRuns)
 {
-    const bool embedded = connection.serverKind() == ServerKind::SQLite;
-    const QString databaseFile = embedded
-        ? sqliteDatabaseFile(QDir(connection.parsedConnectionString().dataSource()).absolutePath(), database)
-        : QString();
-    const QString where = embedded ? documentLockFile(databaseFile) : connection.connectionString();
+    const auto [lockFile, databaseFile] = lockFiles(connection, database);
+    const bool embedded = !lockFile.isEmpty();
+    const QString where = embedded ? lockFile : connection.connectionString();
     const QString id = where + u'\n' + database.toUpper() + u'\n' + key;
     auto &held = heldHere();
     const HeldLock here = held.value(id);
@@ -160,13 +173,30 @@ std::unique_ptr<DocumentLock> DocumentLock::tryAcquire(
             return nullptr;
         return std::make_unique<DocumentLock>(std::move(holder));
     }
+    // A byte well inside the range a file offset takes.
     std::shared_ptr<Holder> holder = embedded
-        ? FileByteLock::acquire(where, databaseFile, key)
+        ? FileByteLock::acquire(where, databaseFile, qint64(keyHash64(key) >> 2), 1)
         : SessionAppLock::acquire(connection, database.toUpper() + u'\n' + key);
     if (!holder)
         return nullptr;
     held.removeIf([](const auto &entry) { return entry.value().holder.expired(); });
     held.insert(id, { holder, xRuns.value(0) });
+    return std::make_unique<DocumentLock>(std::move(holder));
+}
+
+std::unique_ptr<DocumentLock> DocumentLock::tryAcquireSpan(
+    Connection &connection, const QString &database, const QString &key, qint64 xFirst, qint64 xLast)
+{
+    if (xFirst < 0 || xLast < xFirst || xLast >= kSpanSize)
+        throw plat::Error(u"Lock span %1..%2 out of range"_s.arg(xFirst).arg(xLast));
+    const auto [file, databaseFile] = lockFiles(connection, database);
+    // On a server the key is locked whole, whatever the span.
+    std::shared_ptr<Holder> holder = file.isEmpty()
+        ? SessionAppLock::acquire(connection, database.toUpper() + u"\nspan\n"_s + key)
+        : FileByteLock::acquire(
+            file, databaseFile, qint64(keyHash64(key) >> 26) * kSpanSize + xFirst, xLast - xFirst + 1);
+    if (!holder)
+        return nullptr;
     return std::make_unique<DocumentLock>(std::move(holder));
 }
 

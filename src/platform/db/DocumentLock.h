@@ -1,4 +1,5 @@
-// A lock on one document for the run that posts it, held until it is released
+// A lock on one document for the run that posts it (or on a span of positions, such
+// as the months of a period job's run), held until it is released
 // or its process ends (a killed process leaves no lock behind). On the embedded
 // database it is an OS lock on one byte of a lock file beside the database
 // file (the byte chosen by the key's hash); on SQL Server an application lock
@@ -32,6 +33,13 @@ public:
     // account's).
     static std::unique_ptr<DocumentLock> tryAcquire(Connection &connection, const QString &database,
         const QString &key, const QList<const void *> &xRuns = {});
+    // The lock on the positions xFirst..xLast of key (each below kSpanSize), or null when
+    // another holder's span of the key overlaps it: spans that do not overlap are held at
+    // once. Each call is a holder of its own, in this process too. On SQL Server the key
+    // is locked whole.
+    static constexpr qint64 kSpanSize = qint64(1) << 24;
+    static std::unique_ptr<DocumentLock> tryAcquireSpan(
+        Connection &connection, const QString &database, const QString &key, qint64 xFirst, qint64 xLast);
     // Still held: a session's lock ends with the session; a lock file's when
     // the file is removed or replaced.
     bool held() const;
