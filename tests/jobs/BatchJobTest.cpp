@@ -3,6 +3,7 @@
 #include "core/SqlBuilders.h"
 #include "jobs/JobRegistry.h"
 #include "platform/Clock.h"
+#include "platform/db/DocumentLock.h"
 #include "platform/db/SqliteSession.h"
 
 #include <QElapsedTimer>
@@ -528,4 +529,64 @@ TEST_F(BatchJobTest, ARunsTextReachesTheLogAndTheCallerWithoutCopiesOfIt)
         EXPECT_LT(grown / double(text.size()), headless ? 3.5 : 4.6)
             << grown / 1e6 << " MB for " << text.size() / 1e6 << " MB of text";
     }
+}
+
+// Runs of one job over overlapping months take turns: held months (another run's) keep
+// a run that shares one of them waiting, saying so, until they are free or the run is
+// stopped (nothing written); months beside them do not.
+TEST_F(BatchJobTest, RunsOverOverlappingMonthsTakeTurns)
+{
+    class Monthly : public JOBT01Job {
+    public:
+        explicit Monthly(TdmBase *xDm) : JOBT01Job(xDm)
+        {
+            DeclareCondition(u"sp09"_s, u"年月"_s, ConditionKind::Range, vt_YYMM);
+        }
+        std::pair<QString, QString> PeriodMonths() override { return StoredValues(u"sp09"_s); }
+    };
+    const auto monthly = [this](const QString &xMonths) {
+        auto j = std::make_unique<Monthly>(dm.get());
+        j->SetRequired(u"sp01"_s, false);
+        j->Options = JobOptions::parse(u"sp09="_s + xMonths);
+        EXPECT_TRUE(j->Prepare());
+        return j;
+    };
+    // Another run's hold of 2024/02-2024/03.
+    auto other = job();
+    const auto month = [](int xYear, int xMonth) { return qint64(xYear) * 12 + xMonth - 1; };
+    auto held = plat::db::DocumentLock::tryAcquireSpan(other->BatchConnect,
+        other->BatchConnect.currentDatabase(), u"run JOBT01"_s, month(2024, 2), month(2024, 3));
+    ASSERT_TRUE(held);
+    const struct {
+        const char16_t *months;
+        bool waits;
+    } cases[] = {
+        { u"2024/01,2024/01", false },
+        { u"2024/01,2024/02", true },
+        { u"2024/03,2024/04", true },
+        { u"2024/04,2024/05", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.months).toStdString());
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        auto j = monthly(QString::fromUtf16(c.months));
+        Monthly *run = j.get();
+        j->OnIdle = [run] {
+            if (run->resultText().contains(u"等待其結束"_s))
+                run->RequestStop();
+        };
+        const bool ran = j->Execute();
+        EXPECT_EQ(ran, !c.waits) << j->resultText().toStdString();
+        EXPECT_EQ(j->resultText().contains(u"另一個 JOBT01 正在執行同期間"_s), c.waits)
+            << j->resultText().toStdString();
+        EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { c.waits ? u"0"_s : u"3"_s });
+        if (c.waits)
+            EXPECT_TRUE(j->resultText().contains(u"使用者中斷執行!"_s)) << j->resultText().toStdString();
+    }
+    // Freed while a run waits: it goes on.
+    auto j = monthly(u"2024/03,2024/03"_s);
+    j->OnIdle = [&held] { held.reset(); };
+    EXPECT_TRUE(j->Execute()) << j->resultText().toStdString();
+    EXPECT_TRUE(j->resultText().contains(u"秒後開始執行"_s)) << j->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"3"_s });
 }
