@@ -15,12 +15,14 @@
 #include "platform/Process.h"
 #include "platform/TrimText.h"
 #include "platform/db/DocumentLock.h"
+#include "platform/db/SqliteSession.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -358,6 +360,18 @@ bool BatchJob::Execute(bool xClearResult)
         finishRun();
         return false;
     }
+    // Another process's lock waited for: said once, and a stop (where the job allows one) gives it up.
+    bool lockWaitSaid = false;
+    const plat::db::LockWaitObserver lockWait([this, &lockWaitSaid](qint64 xWaitedMs) {
+        if (!lockWaitSaid)
+            addResult(LangText(u"資料庫正由其他作業鎖定中, 等待其釋放... (%1 秒)"_s,
+                u"the database is locked by another run: waiting for it... (%1 s)"_s)
+                    .arg(xWaitedMs / 1000));
+        lockWaitSaid = true;
+        if (OnIdle)
+            OnIdle();
+        return !(m_stopRequested && AllowStop);
+    });
     bool ok = true;
     // A run reads most of its period's rows once: a small page cache keeps its
     // memory the same whatever the period holds.
@@ -572,29 +586,37 @@ bool BatchJob::runOneRow()
 
 void BatchJob::OnOneBatch()
 {
-    plat::db::Transaction transaction(BatchConnect);
+    // A transaction that cannot begin (another process's lock held past the wait) fails
+    // its document as its work would.
+    std::optional<plat::db::Transaction> transaction;
     try {
+        transaction.emplace(BatchConnect);
         DoOneBatch();
-        transaction.commit();
+        transaction->commit();
         if (FIsAffected)
             ++FCommits;
     } catch (const std::exception &e) {
-        transaction.rollback();
+        if (transaction)
+            transaction->rollback();
         ++FRollBacks;
-        addResultError(u" OnOneBatch RollBack !!"_s + plat::errorText(e));
+        const QString document = CurrentDocument();
+        addResultError(u" OnOneBatch RollBack !!"_s + plat::errorText(e)
+            + (document.isEmpty() ? QString() : u" 單據:"_s + document));
     }
 }
 
 bool BatchJob::DoOtherBatch()
 {
-    plat::db::Transaction transaction(BatchConnect);
+    std::optional<plat::db::Transaction> transaction;
     try {
+        transaction.emplace(BatchConnect);
         OtherBatch();
-        transaction.commit();
+        transaction->commit();
         ++FCommits;
         return true;
     } catch (const std::exception &e) {
-        transaction.rollback();
+        if (transaction)
+            transaction->rollback();
         ++FRollBacks;
         addResult(u"XXX DoOtherBatch RollBack !!"_s + plat::errorText(e));
         return false;

@@ -190,8 +190,11 @@ public:
     virtual void DoOneBatch() { }
     virtual void AfterOneBatch() { }
     virtual void OtherBatch() { }
-    // DoOneBatch in a transaction of its own; counts a commit or a rollback.
+    // DoOneBatch in a transaction of its own; counts a commit or a rollback (whose line
+    // names CurrentDocument).
     void OnOneBatch();
+    // The current row's document as its failure line names it ("230-00001002330"), or empty.
+    virtual QString CurrentDocument() const { return {}; }
     // OtherBatch in a transaction of its own; True when committed.
     bool DoOtherBatch();
     virtual void RecordLog(const QString &xText) { addResult(xText); }

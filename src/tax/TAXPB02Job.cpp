@@ -595,6 +595,11 @@ void TAXPB02Job::DoOneBatch()
         keptWritten(field(u"TA001"_s), field(u"TA002"_s));
 }
 
+QString TAXPB02Job::CurrentDocument() const
+{
+    return plat::trimRight(field(u"TA001"_s)) + u'-' + plat::trimRight(field(u"TA002"_s));
+}
+
 bool TAXPB02Job::InsertTAXMC()
 {
     return TaxVoucher::InsertWithNextSerial(

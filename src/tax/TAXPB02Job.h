@@ -48,6 +48,7 @@ public:
     void OnBatchEnter() override;
     bool BeforeOneBatch() override;
     void DoOneBatch() override;
+    QString CurrentDocument() const override;
     // The snapshot of the generated vouchers (of the documents the table does not
     // hold), then the deletion of this job's own.
     void OtherBatch() override;

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -472,8 +473,14 @@ void TAXPB03Job::UpdateTAXMC(const QString &xKey1, const QString &xKey2, const Q
 
 bool TAXPB03Job::Renumber()
 {
+    // All or nothing: a renumbering given up midway (a voucher that takes no serial,
+    // another's lock held past the wait, a stop) leaves every serial as it was, none
+    // temporary.
+    std::optional<plat::db::Transaction> transaction;
     try {
+        transaction.emplace(BatchConnect);
         OtherBatch();
+        transaction->commit();
         return true;
     } catch (const plat::Abort &) {
         ++FRollBacks;
@@ -482,6 +489,8 @@ bool TAXPB03Job::Renumber()
         ++FRollBacks;
         addResult(u"XXX DoOtherBatch RollBack !!"_s + plat::errorText(e));
     }
+    if (transaction)
+        transaction->rollback();
     return false;
 }
 
@@ -495,7 +504,7 @@ void TAXPB03Job::OtherBatch()
         renumberVouchers();
 }
 
-bool TAXPB03Job::updateSerial(
+void TAXPB03Job::updateSerial(
     std::function<bool(const QString &)> xRun, int &xCounter, bool xFinal, const QString &xWhat)
 {
     QString error;
@@ -507,7 +516,7 @@ bool TAXPB03Job::updateSerial(
             Glb->runSqlError.clear();
             if (xRun(serial)) {
                 transaction.commit();
-                return true;
+                return;
             }
             error = Glb->runSqlError;
         } catch (const std::exception &e) {
@@ -515,8 +524,8 @@ bool TAXPB03Job::updateSerial(
         }
         transaction.rollback();
     }
-    addResultError(xWhat + u" 流水號重編失敗 "_s + error);
-    return false;
+    // The renumbering ends here, undone whole.
+    throw plat::Error(xWhat + u" 流水號重編失敗 "_s + error);
 }
 
 void TAXPB03Job::renumberVouchers()

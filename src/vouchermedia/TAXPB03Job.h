@@ -92,12 +92,12 @@ private:
     QString kindWhere(bool xStaged, bool xDeductibleOnly) const;
     QString exportExclusion() const;
     QString renumberOrder(bool xStaged) const;
-    // Runs the renumbering as its own step; false when it failed.
+    // Runs the renumbering in one transaction; false when it failed (and was undone).
     bool Renumber();
     void renumberVouchers();
     void renumberStaged();
-    // One serial update with at most 50 counters; false when every one failed.
-    bool updateSerial(
+    // One serial update with at most 50 counters; throws, naming xWhat, when every one failed.
+    void updateSerial(
         std::function<bool(const QString &)> xRun, int &xCounter, bool xFinal, const QString &xWhat);
     bool saveFile();
     void writeVoucherLines();

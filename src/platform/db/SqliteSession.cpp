@@ -122,6 +122,16 @@ bool runPumpIfDue()
     return !s.thrown;
 }
 
+// The observer of this process's waits for another process's lock (LockWaitObserver).
+std::function<bool(qint64)> &lockWaitObserver()
+{
+    static std::function<bool(qint64)> observer;
+    return observer;
+}
+
+// Waited for a lock before the observer hears of it.
+constexpr qint64 kLockWaitNoticeMs = 3000;
+
 // SQLite's progress handler of every physical connection: a nonzero answer interrupts the statement.
 int pumpWhileStepping(void *)
 {
@@ -177,8 +187,7 @@ public:
             m_db = nullptr;
             throw DbError(message);
         }
-        sqlite3_busy_timeout(m_db, busyTimeoutMs);
-        m_busyTimeoutMs = busyTimeoutMs;
+        setBusyTimeout(busyTimeoutMs);
         sqlite3_progress_handler(m_db, kPumpInstructions, pumpWhileStepping, nullptr);
         sqlite3_wal_hook(m_db, walCommitted, this);
         tsql::registerFunctions(m_db, folder);
@@ -293,9 +302,10 @@ public:
     {
         if (!m_db || !sqlite3_get_autocommit(m_db))
             return;
-        sqlite3_busy_timeout(m_db, 0);
+        const int timeout = m_busyTimeoutMs;
+        setBusyTimeout(0);
         sqlite3_exec(m_db, "PRAGMA analysis_limit=400; PRAGMA optimize", nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+        setBusyTimeout(timeout);
     }
 
     // Attaches a database of the folder under its name when not yet attached.
@@ -479,9 +489,10 @@ public:
             schemaChangedInTransaction = false;
     }
 
+    // Another process's lock is waited for up to ms (0: not at all).
     void setBusyTimeout(int ms)
     {
-        sqlite3_busy_timeout(m_db, ms);
+        sqlite3_busy_handler(m_db, ms > 0 ? busyWait : nullptr, this);
         m_busyTimeoutMs = ms;
     }
 
@@ -701,6 +712,41 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_folder;
     int m_busyTimeoutMs = 0;
+    QElapsedTimer m_busySince; // the wait in hand
+
+    // SQLite's busy handler: waits up to the timeout, in steps, for another process's
+    // lock; past a few seconds the observer hears of each step and may give the wait up.
+    // Within it no statement may start (as within the pump).
+    static int busyWait(void *physical, int count)
+    {
+        auto *self = static_cast<Physical *>(physical);
+        if (count == 0)
+            self->m_busySince.start();
+        const qint64 waited = self->m_busySince.elapsed();
+        if (waited >= self->m_busyTimeoutMs)
+            return 0;
+        PumpState &pump = pumpState();
+        // The window paints meanwhile.
+        if (!runPumpIfDue())
+            return 0;
+        if (waited >= kLockWaitNoticeMs && lockWaitObserver() && !pump.inside) {
+            pump.inside = true;
+            bool goOn = false;
+            try {
+                goOn = lockWaitObserver()(waited);
+            } catch (...) {
+                goOn = false;
+            }
+            pump.inside = false;
+            if (!goOn)
+                return 0;
+        }
+        // SQLite's own steps: short at first, then 100 ms.
+        static constexpr int kSteps[] = { 1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100 };
+        const int step = kSteps[std::min<size_t>(size_t(count), std::size(kSteps) - 1)];
+        sqlite3_sleep(int(std::min<qint64>(step, self->m_busyTimeoutMs - waited)));
+        return 1;
+    }
     std::vector<std::string> m_dueCheckpoints; // the databases whose log waits for a checkpoint
 
     // After each commit to a database in write-ahead mode: its log is copied into it
@@ -1918,6 +1964,16 @@ void StatementPump::poll()
 {
     runPumpIfDue();
     rethrowPumpFailure();
+}
+
+LockWaitObserver::LockWaitObserver(std::function<bool(qint64)> xObserver)
+    : m_saved(std::exchange(lockWaitObserver(), std::move(xObserver)))
+{
+}
+
+LockWaitObserver::~LockWaitObserver()
+{
+    lockWaitObserver() = std::move(m_saved);
 }
 
 bool pumping()
