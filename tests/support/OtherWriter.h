@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QString>
 
+struct sqlite3;
+
 namespace qntest {
 
 class OtherWriter {
@@ -23,6 +25,23 @@ private:
     QProcess m_child;
     QString m_stopFile;
     int m_commits = -1;
+};
+
+// Another connection's write transaction on an embedded database file, held from
+// hold() until release() (or the end): writers of this connection's process wait for
+// it as for another process's.
+class HeldWriteLock {
+public:
+    explicit HeldWriteLock(const QString &xDatabaseFile);
+    ~HeldWriteLock();
+    HeldWriteLock(const HeldWriteLock &) = delete;
+    HeldWriteLock &operator=(const HeldWriteLock &) = delete;
+    bool hold();
+    void release();
+
+private:
+    ::sqlite3 *m_db = nullptr;
+    bool m_held = false;
 };
 
 // In a child started by OtherWriter: writes until told to stop and returns the

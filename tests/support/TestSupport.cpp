@@ -171,6 +171,30 @@ const char *const kWriterStop = "QN_OTHER_WRITER_STOP";
 const char *const kWriterInterval = "QN_OTHER_WRITER_MS";
 } // namespace
 
+HeldWriteLock::HeldWriteLock(const QString &xDatabaseFile)
+{
+    sqlite3_open(xDatabaseFile.toUtf8().constData(), &m_db);
+}
+
+HeldWriteLock::~HeldWriteLock()
+{
+    release();
+    sqlite3_close(m_db);
+}
+
+bool HeldWriteLock::hold()
+{
+    if (!m_held)
+        m_held = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return m_held;
+}
+
+void HeldWriteLock::release()
+{
+    if (std::exchange(m_held, false))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 OtherWriter::OtherWriter(const QString &xDatabaseFile, const QByteArray &xSql, int xIntervalMs)
     : m_stopFile(xDatabaseFile + u".stop-writer"_s)
 {

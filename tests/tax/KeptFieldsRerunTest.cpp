@@ -5,6 +5,7 @@
 // field a clean run gives, nothing twice.
 #include "VoucherJobsFixture.h"
 
+#include "support/OtherWriter.h"
 #include "support/SmallFileSystem.h"
 #include "tax/TAXPB02Job.h"
 #include "tax/TAXPB117Job.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QThread>
 #include <csignal>
 #include <unistd.h>
@@ -201,6 +203,41 @@ TEST_F(KeptFieldsRerunTest, TwoRunsOverOneMonthTakeTurns)
                     << mine->resultText().toStdString();
             EXPECT_EQ(outcome(), reference);
         }
+    }
+}
+
+// Another's write lock held past the wait (shortened here) as a document comes: the
+// run says it waits, counts that document a failure naming it, writes the others and
+// keeps its fields for the rerun, which ends as a clean run.
+TEST_F(KeptFieldsRerunTest, ADocumentGivenUpOnAnothersLockIsAFailureNamedAndTheRerunMendsIt)
+{
+    dm->ADOConnection1.setLockWait(3500);
+    const auto restored = qScopeGuard(
+        [this] { dm->ADOConnection1.setLockWait(dm->ADOConnection1.connectionTimeout * 1000); });
+    for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
+        SCOPED_TRACE(jobName.toStdString());
+        const QStringList reference = clean(jobName, tagOf(jobName));
+        earlier(tagOf(jobName));
+        HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+        const auto held = runJob(jobName, [&](BatchJob &job) {
+            job.OnProgress = [&](int documents, int max) {
+                if (max >= 0 && documents == 4)
+                    EXPECT_TRUE(other.hold());
+                else if (documents == 5)
+                    other.release();
+            };
+        });
+        other.release();
+        const QString text = held->resultText();
+        EXPECT_EQ(held->FRollBacks, 1) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"等待其釋放"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"單據:A1-5"_s)) << text.toStdString();
+        EXPECT_EQ(written().size(), 9);
+        EXPECT_EQ(rows(u"SELECT MC024 FROM TAXPB02KEPT WHERE MC020='A1' AND MC021='5'"_s),
+            QStringList { u"品名6"_s });
+        const auto rerun = runJob(jobName);
+        EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
+        EXPECT_EQ(outcome(), reference);
     }
 }
 

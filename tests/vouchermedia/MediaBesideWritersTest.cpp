@@ -6,6 +6,8 @@
 
 #include "vouchermedia/TAXPB03Job.h"
 
+#include <QScopeGuard>
+
 using namespace qntest;
 
 namespace {
@@ -59,4 +61,78 @@ TEST_F(MediaBesideWritersTest, ARunBesideAnotherWriterEndsAsARunAlone)
     EXPECT_EQ(job->FErrors, 0) << job->resultText().left(2000).toStdString();
     EXPECT_FALSE(job->resultText().contains(u"XXX"_s)) << job->resultText().left(2000).toStdString();
     EXPECT_EQ(outcome(), alone);
+}
+
+// The renumbering is all or nothing. A voucher in the middle that takes no final
+// serial (a refusing trigger), or another's write lock held past the program's wait
+// before the renumbering begins: the run fails with its reason, writes no file and
+// leaves every serial and line as it was, none temporary; the rerun ends as a clean run.
+TEST_F(MediaBesideWritersTest, ARenumberingGivenUpLeavesNoTemporarySerial)
+{
+    for (int i = 0; i < 300; ++i)
+        voucher(u"C1"_s, u"202509"_s, i % 2 ? u"31"_s : u"21"_s,
+            (i % 2 ? u"AB"_s : u"AA"_s) + QString::number(1000 - i).rightJustified(8, u'0'), 100 + i, 5,
+            u"1"_s, i % 2 ? QString() : u"1"_s);
+    const QString options = u"ed13=C1||sp02=202509,202509"_s;
+    const auto serials = [this] {
+        return rows(u"SELECT MC010,MC006 FROM TAXMC ORDER BY MC010"_s)
+            + rows(u"SELECT MD004 FROM TAXMD ORDER BY MD004"_s);
+    };
+    const QStringList before = serials();
+    // Its final serial refused, the 151st voucher of the renumbering's order.
+    rawSql("CREATE TRIGGER refuse BEFORE UPDATE OF MC006 ON TAXMC WHEN NEW.MC006<'A' AND "
+           "OLD.MC010='AB00000925' BEGIN SELECT RAISE(ABORT,'refused'); END");
+    auto job = run<TAXPB03Job>(options);
+    EXPECT_TRUE(job->resultText().contains(u"XXX DoOtherBatch RollBack !!"_s))
+        << job->resultText().toStdString();
+    EXPECT_TRUE(job->resultText().contains(u"流水號重編失敗"_s)) << job->resultText().toStdString();
+    EXPECT_GT(job->FRollBacks, 0);
+    EXPECT_EQ(serials(), before);
+    EXPECT_FALSE(QFile::exists(mediaFile(u"202509"_s)));
+    rawSql("DROP TRIGGER refuse");
+
+    // Another's lock over the whole wait (shortened here): said while waiting, then undone whole.
+    dm->ADOConnection1.setLockWait(4000);
+    const auto restored = qScopeGuard(
+        [this] { dm->ADOConnection1.setLockWait(dm->ADOConnection1.connectionTimeout * 1000); });
+    {
+        HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+        auto held = std::make_unique<TAXPB03Job>(dm.get());
+        ASSERT_TRUE(held->Prepare());
+        held->Options = JobOptions::parse(options);
+        held->OnConditionsAccepted = [&other] { ASSERT_TRUE(other.hold()); };
+        held->Execute();
+        EXPECT_TRUE(held->resultText().contains(u"等待其釋放"_s)) << held->resultText().toStdString();
+        EXPECT_TRUE(held->resultText().contains(u"XXX DoOtherBatch RollBack !!"_s))
+            << held->resultText().toStdString();
+        EXPECT_GT(held->FErrors, 0);
+    }
+    EXPECT_EQ(serials(), before);
+    EXPECT_FALSE(QFile::exists(mediaFile(u"202509"_s)));
+
+    // Another writer coming midway waits for the renumbering's end.
+    {
+        HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+        auto midway = std::make_unique<TAXPB03Job>(dm.get());
+        ASSERT_TRUE(midway->Prepare());
+        midway->Options = JobOptions::parse(options);
+        int vouchers = 0;
+        bool otherGotIn = false;
+        midway->OnIdle = [&] {
+            if (++vouchers == 150)
+                otherGotIn = other.hold();
+        };
+        midway->Execute();
+        other.release();
+        EXPECT_FALSE(otherGotIn);
+        EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC WHERE MC006>='A'"_s), QStringList { u"0"_s });
+        EXPECT_EQ(midway->FErrors, 0) << midway->resultText().toStdString();
+    }
+    const QStringList renumbered = serials();
+    EXPECT_NE(renumbered, before);
+    EXPECT_EQ(lines(u"202509"_s).size(), 300);
+    // The rerun ends alike.
+    job = run<TAXPB03Job>(options);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_EQ(serials(), renumbered);
 }

@@ -163,6 +163,12 @@ void Connection::releaseMemory()
         session().releaseMemory();
 }
 
+void Connection::setLockWait(int ms)
+{
+    if (isOpen())
+        session().setLockWait(ms);
+}
+
 void Connection::setDurableCommits(bool on)
 {
     session().setDurableCommits(on);

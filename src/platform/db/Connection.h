@@ -85,6 +85,9 @@ public:
     // The pages kept of what was read given back to the program (work done reading,
     // before a large write).
     void releaseMemory();
+    // How long a statement waits for another process's lock on the embedded database
+    // (every connection of its folder in this process; at open, connectionTimeout).
+    void setLockWait(int ms);
 
     // Key columns of a table (in key order), read from the server's catalog.
     QStringList primaryKey(const QString &table);

@@ -82,6 +82,9 @@ public:
     // Gives back the memory the server's client keeps of pages read (the embedded
     // database's page caches); nothing elsewhere.
     virtual void releaseMemory() { }
+    // How long a statement waits for another connection's lock (the embedded
+    // database's, for every connection of its folder in this process); nothing elsewhere.
+    virtual void setLockWait(int ms) { (void)ms; }
     virtual QString currentDatabase() const = 0;
     virtual ServerKind serverKind() const = 0;
     // Catalog: key columns (in key order) and columns (in table order) of a table

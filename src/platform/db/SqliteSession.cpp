@@ -1358,6 +1358,8 @@ public:
 
     void setWritingOnly() override { physical().setWritingOnly(); }
 
+    void setLockWait(int ms) override { physical().setBusyTimeout(ms); }
+
     void setReadingOnce(bool on) override
     {
         if (on != m_readingOnce) {
