@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/db/DocumentLock.h"
 #include "platform/db/SqliteSession.h"
+#include "support/OtherWriter.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -589,4 +590,52 @@ TEST_F(BatchJobTest, RunsOverOverlappingMonthsTakeTurns)
     EXPECT_TRUE(j->Execute()) << j->resultText().toStdString();
     EXPECT_TRUE(j->resultText().contains(u"秒後開始執行"_s)) << j->resultText().toStdString();
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"3"_s });
+}
+
+// Another's write lock waited for past a few seconds: the run says so, and a stop
+// gives the wait up where the job allows one (the row fails, the rest is not run).
+TEST_F(BatchJobTest, AWaitForAnothersLockIsSaidAndAStopEndsIt)
+{
+    dm->ADOConnection1.setLockWait(15000);
+    const auto restored = qScopeGuard(
+        [this] { dm->ADOConnection1.setLockWait(dm->ADOConnection1.connectionTimeout * 1000); });
+    HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+    auto j = job();
+    JOBT01Job *run = j.get();
+    const auto holdAfterA = [&other](int done, int max) {
+        if (max >= 0 && done == 1)
+            EXPECT_TRUE(other.hold());
+    };
+    j->OnProgress = holdAfterA;
+    j->OnIdle = [run] {
+        if (run->resultText().contains(u"等待其釋放"_s))
+            run->RequestStop();
+    };
+    QElapsedTimer took;
+    took.start();
+    j->Execute();
+    EXPECT_LT(took.elapsed(), 12000) << "the stop did not end the wait";
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
+    EXPECT_EQ(j->FRollBacks, 1) << j->resultText().toStdString();
+    EXPECT_TRUE(j->resultText().contains(u"使用者中斷執行!"_s)) << j->resultText().toStdString();
+    EXPECT_FALSE(j->calls.contains(u"Before C"_s));
+
+    // A job that must not stop waits on.
+    other.release();
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    auto kept = job();
+    kept->AllowStop = false;
+    JOBT01Job *keptRun = kept.get();
+    int idle = 0;
+    kept->OnProgress = holdAfterA;
+    kept->OnIdle = [&] {
+        if (keptRun->resultText().contains(u"等待其釋放"_s)) {
+            keptRun->RequestStop();
+            if (++idle == 10)
+                other.release();
+        }
+    };
+    kept->Execute();
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
+    EXPECT_EQ(kept->FRollBacks, 0) << kept->resultText().toStdString();
 }
