@@ -399,12 +399,15 @@ void TztEditBase::mousePressEvent(QMouseEvent *event)
 {
     QLineEdit::mousePressEvent(event);
     // A click into a masked field holding only blanks and separators starts the typing at
-    // its first blank; in a filled one the caret stays where clicked and typing overwrites.
-    if (event->button() != Qt::LeftButton || isReadOnly())
+    // its first blank; in a filled one the caret stays where clicked and typing overwrites,
+    // and a click past its end (where nothing can be typed) selects it, typed over whole.
+    if (event->button() != Qt::LeftButton || isReadOnly() || inputMask().isEmpty())
         return;
     if (const int first = firstBlankOfEmptyMask(); first >= 0) {
         deselect();
         setCursorPosition(first);
+    } else if (!hasSelectedText() && cursorPosition() >= displayText().size()) {
+        selectAll();
     }
 }
 

@@ -267,6 +267,9 @@ TEST_F(DateEntry, AClickIntoTheFieldThenTypingGivesTheDateTyped)
         // 113/03/15 clicked before the month's first digit: the month typed over
         { false, u"20240315"_s, -4, u"12"_s, u"20241215"_s },
         { true, u"202403"_s, -4, u"12"_s, u"202412"_s },
+        // clicked past the end: the date typed over whole
+        { false, u"20240315"_s, 2, u"1151215"_s, u"20261215"_s },
+        { true, u"202403"_s, 2, u"11512"_s, u"202612"_s },
         // before the year's last digit: from there on
         { true, u"202403"_s, -2, u"501"_s, u"202601"_s },
     };
