@@ -1,5 +1,6 @@
 # Project-wide helpers: the two shared libraries take their sources folder by folder
-# (listed, never globbed), and each src folder has one GoogleTest executable.
+# (listed, never globbed), and each src folder with tests has its GoogleTest executables
+# in tests/<folder>/ (qn_add_test: one named after the folder, some folders more).
 
 find_program(QN_MOLD mold)
 if(QN_MOLD)

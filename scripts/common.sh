@@ -34,8 +34,11 @@ qn_install_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another installation holding the package lock is waited for (QN_APT_LOCK_WAIT
+  # seconds, 300 by default), not taken for a failure.
+  local wait=(-o "DPkg::Lock::Timeout=${QN_APT_LOCK_WAIT:-300}")
+  $sudo apt-get "${wait[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # The fast configuration by default, as CI builds: no debug information, sources

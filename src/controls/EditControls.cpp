@@ -102,7 +102,7 @@ bool TztDBEdit::UpdateRecord()
     try {
         m_link.writeText(QLineEdit::text());
     } catch (const plat::Abort &) {
-        setFocus();
+        focusForRetyping();
         return false;
     } catch (const plat::ConvertError &e) {
         refuseUnreadable(e);
@@ -112,7 +112,7 @@ bool TztDBEdit::UpdateRecord()
         request.type = plat::DialogType::Error;
         request.text = ZtTypedValueError(e, *m_link.field());
         plat::messages().show(request);
-        setFocus();
+        focusForRetyping();
         return false;
     }
     m_modified = false;
@@ -128,7 +128,16 @@ void TztDBEdit::refuseUnreadable(const std::exception &xError)
     request.text = ZtTypedValueError(xError, *m_link.field());
     plat::messages().show(request);
     refreshFromField();
+    focusForRetyping();
+}
+
+// After a refused value the field takes the typing again, its text selected: typed
+// over whole, as after the blank-field box (a caret left past a mask's last blank
+// would take nothing).
+void TztDBEdit::focusForRetyping()
+{
     setFocus();
+    selectAll();
 }
 
 void TztDBEdit::refreshFromField()

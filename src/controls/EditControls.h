@@ -67,6 +67,7 @@ protected:
 private:
     void refreshFromField();
     void refuseUnreadable(const std::exception &xError);
+    void focusForRetyping();
     TztCaptionLink m_caption;
     TztDataLink m_link;
     bool m_refreshing = false;

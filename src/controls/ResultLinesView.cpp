@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -50,9 +51,48 @@ private:
     int m_shown = 0; // the rows told to the view
 };
 
-ResultLinesView::ResultLinesView(QWidget *xParent) : QListView(xParent), m_model(new ResultLinesModel(this))
+// Every line is as wide as the widest line painted so far: the view lays out only the
+// lines in view, and the horizontal scroll reaches the end of each of them.
+class ResultLineDelegate : public QStyledItemDelegate {
+public:
+    ResultLineDelegate(ResultLinesView *xView) : QStyledItemDelegate(xView), m_view(xView) { }
+
+    QSize sizeHint(const QStyleOptionViewItem &xOption, const QModelIndex &xIndex) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(xOption, xIndex);
+        size.setWidth(std::max(size.width(), m_widest));
+        return size;
+    }
+    void paint(
+        QPainter *xPainter, const QStyleOptionViewItem &xOption, const QModelIndex &xIndex) const override
+    {
+        const int width = QStyledItemDelegate::sizeHint(xOption, xIndex).width();
+        if (width > m_widest) {
+            m_widest = width;
+            // Laid out again after this paint: the items widen, the scroll range with them.
+            if (!m_relayoutPending) {
+                m_relayoutPending = true;
+                QTimer::singleShot(0, m_view, [this] {
+                    m_relayoutPending = false;
+                    m_view->widenLines();
+                });
+            }
+        }
+        QStyledItemDelegate::paint(xPainter, xOption, xIndex);
+    }
+    void reset() { m_widest = 0; }
+
+private:
+    ResultLinesView *m_view;
+    mutable int m_widest = 0;
+    mutable bool m_relayoutPending = false;
+};
+
+ResultLinesView::ResultLinesView(QWidget *xParent)
+    : QListView(xParent), m_model(new ResultLinesModel(this)), m_delegate(new ResultLineDelegate(this))
 {
     setModel(m_model);
+    setItemDelegate(m_delegate);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -89,7 +129,14 @@ void ResultLinesView::setPlainText(const QString &xText)
 
 void ResultLinesView::clear()
 {
+    m_delegate->reset();
     m_model->clear();
+}
+
+void ResultLinesView::widenLines()
+{
+    // (the uniform size is taken again from the delegate)
+    doItemsLayout();
 }
 
 QString ResultLinesView::toPlainText() const

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -350,6 +351,63 @@ void TztEditBase::keyPressEvent(QKeyEvent *event)
         && event->modifiers() == Qt::NoModifier) {
         focusNextChild();
         event->accept();
+    }
+}
+
+namespace {
+
+// Which positions of a line edit's input mask take a character (its literals do not).
+QList<bool> maskEntryPositions(const QString &xMask)
+{
+    const QString positions = xMask.section(u';', 0, 0);
+    QList<bool> entry;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        const QChar m = positions[i];
+        if (m == u'\\') {
+            entry << false;
+            ++i;
+        } else if (!u"<>!{}[]"_s.contains(m)) {
+            entry << u"AaNnXx90DdHhBb#"_s.contains(m);
+        }
+    }
+    return entry;
+}
+
+} // namespace
+
+int TztEditBase::firstBlankOfEmptyMask() const
+{
+    if (inputMask().isEmpty())
+        return -1;
+    const QString blankText = inputMask().section(u';', 1);
+    const QChar blank = blankText.isEmpty() ? u' ' : blankText[0];
+    const QList<bool> entry = maskEntryPositions(inputMask());
+    const QString shown = displayText();
+    int first = -1;
+    for (int i = 0; i < entry.size() && i < shown.size(); ++i) {
+        if (!entry[i])
+            continue;
+        if (shown[i] != blank)
+            return -1;
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
+void TztEditBase::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    // A click into a masked field holding only blanks and separators starts the typing at
+    // its first blank; in a filled one the caret stays where clicked and typing overwrites,
+    // and a click past its end (where nothing can be typed) selects it, typed over whole.
+    if (event->button() != Qt::LeftButton || isReadOnly() || inputMask().isEmpty())
+        return;
+    if (const int first = firstBlankOfEmptyMask(); first >= 0) {
+        deselect();
+        setCursorPosition(first);
+    } else if (!hasSelectedText() && cursorPosition() >= displayText().size()) {
+        selectAll();
     }
 }
 

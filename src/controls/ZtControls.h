@@ -168,6 +168,10 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    // The first position a masked edit holding only blanks and separators takes a
+    // character at; -1 without a mask or with a character entered.
+    int firstBlankOfEmptyMask() const;
     // Read-only because of its data (a read-only bound field), whatever ADisplayOnly says.
     void setLocked(bool locked);
     bool effectiveDisplayOnly() const { return m_displayOnly || m_locked; }

@@ -143,7 +143,7 @@ public:
     int MessageDlg(const QString &Msg, plat::DialogType DlgType, const QList<int> &Buttons, int HelpCtx);
     // The box of kind xType with the numbered message xCodeID (six digits) or the text itself.
     int ZTMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args = {});
-    int DSMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args = {});
+    virtual int DSMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args = {});
 
     // ----- stored checks (OpenWin rows); answers [n, column 1, ...], [0] when nothing was found
     bool DoValidate(TField *xField, const QString &xCheckName, const QString &xCheckType,

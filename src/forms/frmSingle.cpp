@@ -1001,9 +1001,46 @@ bool TfrmSingle::CheckDataSet(TDataSet *xDataSet)
     // The first blank field the user can type into: one that follows another (a month
     // its date gives) is typed through that one, which is blank too.
     for (const TField *field : blank)
-        if (FocusField(field))
+        if (FocusBlankField(field))
             break;
     return false;
+}
+
+int TfrmSingle::DSMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args)
+{
+    const int answer = TfrmBase::DSMessage(xType, xCodeID, Args);
+    if (Checking() && xType.compare(u"E"_s, Qt::CaseInsensitive) == 0)
+        FocusNamedField(Args);
+    return answer;
+}
+
+void TfrmSingle::FieldFollows(const QString &xField, const QString &xLeader)
+{
+    m_follows.insert(xField.toUpper(), xLeader.toUpper());
+}
+
+bool TfrmSingle::FocusBlankField(const TField *xField)
+{
+    if (!xField)
+        return false;
+    const QString leader = m_follows.value(xField->fieldName().toUpper());
+    if (!leader.isEmpty() && xField->dataSet())
+        if (const TField *led = xField->dataSet()->findField(leader);
+            led && FieldIsBlank(led) && FocusField(led))
+            return true;
+    return FocusField(xField);
+}
+
+void TfrmSingle::FocusNamedField(const QVariantList &xArgs)
+{
+    if (!qryMaster.active())
+        return;
+    static const QRegularExpression joins(u"[、\\-]"_s);
+    for (const QVariant &arg : xArgs)
+        for (const QString &part : arg.toString().split(joins, Qt::SkipEmptyParts))
+            for (const TField *field : qryMaster.fields())
+                if (field->label() == part.trimmed() && FocusBlankField(field))
+                    return;
 }
 
 QList<TField *> TfrmSingle::BlankFields(TDataSet &xDataSet, const QStringList &xNames) const

@@ -156,6 +156,9 @@ public:
     virtual bool DoMyDel();
     virtual bool DoBeforeDel();
     virtual bool CheckDataSet(TDataSet *xDataSet);
+    // An error box of a running check moves the focus to the field it names, as the
+    // blank-field check does.
+    int DSMessage(const QString &xType, const QString &xCodeID, const QVariantList &Args = {}) override;
     virtual void SetToolBar();
     // A form's own tool-bar button after the standard ones: named, with its hint,
     // running xClick (an abort ends it quietly, another error is shown).
@@ -307,9 +310,18 @@ protected:
     // named "ed" + the field's name, else the one named as the field; false when there is
     // none the user can type into (hidden or disabled, as a field another one gives).
     bool FocusField(const TField *xField);
+    // A field the form fills from another (a month from its date): blank with that one
+    // blank too, the focus goes to the one it follows, which gives both.
+    void FieldFollows(const QString &xField, const QString &xLeader);
+    // FocusField on the field, or on the blank field it follows.
+    bool FocusBlankField(const TField *xField);
+    // The first field of qryMaster that a check's refusal names by its label (its
+    // arguments; several joined by "、" or "-") the user can type into takes the focus.
+    void FocusNamedField(const QVariantList &xArgs);
     // The focus to the control, its text selected for the user's typing.
     static void FocusForTyping(QWidget *xControl);
     QPointer<QWidget> m_checkFocus; // the control the last check focused
+    QHash<QString, QString> m_follows; // field -> the field it follows (upper-cased names)
     bool FieldIsBlank(const TField *xField) const;
     // Copy hooks of the lines (TfrmDouble fills them).
     virtual void KeepSourceLines(const QVariantList &xKeyValues) { (void)xKeyValues; }

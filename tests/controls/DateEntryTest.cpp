@@ -243,3 +243,91 @@ TEST_F(DateEntry, AFieldWithOnlyADateMaskIsTypedAsADate)
         EXPECT_EQ(grid.datasetModel()->data(cell).toString(), refused ? before : c.shown);
     }
 }
+
+// A click into a date or month field, then the digits: in a blank field the typing starts
+// at its first blank wherever it was clicked; in a filled one it overwrites from where it
+// was clicked; after a refused value the next typing replaces it.
+TEST_F(DateEntry, AClickIntoTheFieldThenTypingGivesTheDateTyped)
+{
+    using plat::db::FieldType;
+    setKind(5, u"/"_s);
+    struct ClickCase {
+        bool yearMonth;
+        QString before; // stored; empty: a blank field
+        int at; // where clicked: 0 the left edge, 1 the middle, 2 past the text's end; else the position
+        QString keys, stored;
+    };
+    const QList<ClickCase> cases {
+        { false, QString(), 0, u"1151215"_s, u"20261215"_s },
+        { false, QString(), 1, u"1151215"_s, u"20261215"_s },
+        { false, QString(), 2, u"1151215"_s, u"20261215"_s },
+        { true, QString(), 0, u"11512"_s, u"202612"_s },
+        { true, QString(), 1, u"11512"_s, u"202612"_s },
+        { true, QString(), 2, u"11512"_s, u"202612"_s },
+        // 113/03/15 clicked before the month's first digit: the month typed over
+        { false, u"20240315"_s, -4, u"12"_s, u"20241215"_s },
+        { true, u"202403"_s, -4, u"12"_s, u"202412"_s },
+        // clicked past the end: the date typed over whole
+        { false, u"20240315"_s, 2, u"1151215"_s, u"20261215"_s },
+        { true, u"202403"_s, 2, u"11512"_s, u"202612"_s },
+        // before the year's last digit: from there on
+        { true, u"202403"_s, -2, u"501"_s, u"202601"_s },
+    };
+    for (const ClickCase &c : cases) {
+        SCOPED_TRACE((c.yearMonth ? "year-month " : "date ") + c.before.toStdString() + " clicked at "
+            + std::to_string(c.at) + ": " + c.keys.toStdString());
+        plat::db::Dataset data;
+        data.addField(u"D"_s, FieldType::String, c.yearMonth ? 6 : 8);
+        data.createDataSet();
+        plat::db::Field &field = data.fieldByName(u"D"_s);
+        data.append();
+        field.setAsString(c.before);
+        data.post();
+        field.editMask = c.yearMonth ? YearMonthEditMask() : DateEditMask();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new TztDBEdit(&window);
+        edit->setMinimumWidth(200);
+        layout->addWidget(edit);
+        auto *other = new QLineEdit(&window);
+        layout->addWidget(other);
+        edit->SetDataSource(&data);
+        edit->SetDataField(u"D"_s);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        other->setFocus();
+        QApplication::processEvents();
+        const int middle = edit->height() / 2;
+        int x = 3;
+        if (c.at == 1)
+            x = edit->width() / 4;
+        else if (c.at == 2)
+            x = edit->width() - 10;
+        else if (c.at < 0)
+            while (x < edit->width() && edit->cursorPositionAt(QPoint(x, middle)) < -c.at)
+                ++x;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, middle));
+        ASSERT_TRUE(edit->hasFocus());
+        QTest::keyClicks(edit, c.keys);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(shown(), QStringList());
+        EXPECT_EQ(field.asString(), c.stored) << edit->text().toStdString();
+    }
+}
+
+TEST_F(DateEntry, AfterARefusedDateTheNextTypingReplacesIt)
+{
+    setKind(5, u"/"_s);
+    for (const plat::db::FieldType column : { plat::db::FieldType::String, plat::db::FieldType::Date }) {
+        DateBench bench(column);
+        bench.type(u"1150230"_s);
+        EXPECT_EQ(shown(), QStringList { refused });
+        // The field has the focus, its text selected: the digits typed next are the date.
+        EXPECT_TRUE(bench.edit->hasFocus());
+        EXPECT_EQ(bench.edit->selectedText(), bench.edit->displayText());
+        QTest::keyClicks(bench.edit, u"1151215"_s);
+        QTest::keyClick(bench.edit, Qt::Key_Tab);
+        EXPECT_EQ(shown(), QStringList());
+        EXPECT_EQ(bench.stored(), u"20261215"_s);
+    }
+}

@@ -80,3 +80,49 @@ TEST(ResultLinesView, HoldsAFewTensOfBytesALine)
     EXPECT_LT(perLine, 200) << perLine << " bytes a line";
     EXPECT_EQ(view.lineCount(), kLines);
 }
+
+// A line far wider than the box, shown during the run (the view following the end) and
+// after it (scrolled back to it): scrolled fully right, its last characters are in view,
+// not cut off.
+TEST(ResultLinesView, ScrollsToTheEndOfItsWidestLine)
+{
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    ResultLinesView view;
+    view.resize(300, 200);
+    view.show();
+    view.appendPlainText(u"批次號:20261216_ADMIN"_s);
+    settle();
+    const QString wide = u"XXX 條件:"_s + QString(1990, u'選') + u"發票號碼AB12345678"_s;
+    const auto endInView = [&](int xRow) {
+        view.scrollTo(view.model()->index(xRow, 0));
+        settle();
+        view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+        settle();
+        const QRect item = view.visualRect(view.model()->index(xRow, 0));
+        const int text = view.fontMetrics().horizontalAdvance(wide);
+        EXPECT_GE(item.width(), text) << "the line cut at " << item.width() << " of " << text;
+        EXPECT_LE(item.right(), view.viewport()->width());
+        EXPECT_GT(item.right(), view.viewport()->width() - 20) << "its end not reached";
+    };
+    {
+        SCOPED_TRACE("during the run");
+        view.appendPlainText(wide);
+        settle();
+        endInView(1);
+    }
+    {
+        SCOPED_TRACE("after the run, scrolled back to it");
+        view.horizontalScrollBar()->setValue(0);
+        for (int i = 0; i < 300; ++i)
+            view.appendPlainText(u"行 "_s + QString::number(i));
+        settle();
+        endInView(1);
+    }
+    // A new text starts narrow again.
+    view.setPlainText(u"a\nb"_s);
+    settle();
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+}

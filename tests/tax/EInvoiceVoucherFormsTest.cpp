@@ -312,7 +312,8 @@ TEST_F(EInvoiceVoucherForms, ASaveWithBlanksSaysSoOnceAndFocusesTheFirstBlankFie
         ASSERT_NE(focused, nullptr) << (QApplication::focusWidget()
                 ? QApplication::focusWidget()->objectName().toStdString()
                 : "none");
-        EXPECT_EQ(focused->DataField(), u"MC002"_s);
+        // The date the month follows takes the focus: typed, it gives both.
+        EXPECT_EQ(focused->DataField(), u"MC007"_s);
         EXPECT_TRUE(focused->isVisible());
         EXPECT_EQ(f.MyState, TfrmSingle::msEdit);
         EXPECT_TRUE(d.editing()); // the line is left as it was, for the user to finish
@@ -398,7 +399,8 @@ TEST_F(EInvoiceVoucherForms, AClickIntoTheLinesWithBlanksGoesBackToTheBlankField
         ASSERT_NE(focused, nullptr) << (f.focusWidget() ? f.focusWidget()->metaObject()->className()
                                                         : "none");
         EXPECT_TRUE(focused->isEnabled() && focused->isVisible());
-        EXPECT_EQ(focused->DataField(), xMonthFollows ? u"MC007"_s : u"MC002"_s);
+        // The date, which gives the month (typeable or not).
+        EXPECT_EQ(focused->DataField(), u"MC007"_s);
         // Typing goes into the header's field, all of it, not into the line.
         QTest::keyClicks(f.focusWidget(), u"11512"_s);
         settle();
@@ -436,6 +438,47 @@ TEST_F(EInvoiceVoucherForms, AClickIntoTheLinesWithBlanksGoesBackToTheBlankField
     {
         SCOPED_TRACE("TAXI03");
         checkAll([this] { return form<TfrmTAXI03>(); });
+    }
+}
+
+// The form's own refusals of a save ("原發票開立日期 不可空白!", "發票號碼 不可空白!") put the
+// focus on the field they name, as the blank-field check does, not leave it in the lines.
+TEST_F(EInvoiceVoucherForms, AFormsOwnRefusalFocusesTheFieldItNames)
+{
+    struct Refusal {
+        QString field;
+        QList<std::pair<QString, QString>> values;
+    };
+    const QList<Refusal> cases {
+        { u"MC250"_s, { { u"MC250"_s, QString() } } },
+        { u"MC010"_s, { { u"MC027"_s, u"1"_s }, { u"MC010"_s, QString() } } },
+    };
+    for (const Refusal &c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        auto f = form<TfrmTAXPI80>();
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        f->SetTableIndex(&f->qryMaster, u" MC006='0000050' "_s, QString());
+        ASSERT_EQ(f->qryMaster.recordCount(), 1);
+        f->btnEdit->trigger();
+        ASSERT_EQ(f->MyState, TfrmSingle::msEdit) << shown().join(u'|').toStdString();
+        TDataSet &m = f->qryMaster;
+        for (const auto &[name, value] : c.values)
+            EXPECT_TRUE(set(m, name, value));
+        f->grdDetail->setFocus();
+        shown();
+        f->btnOk->trigger();
+        const QStringList boxes = shown();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString(); // (the numbered message 000003)
+        auto *focused = dynamic_cast<TztDBEdit *>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr) << (QApplication::focusWidget()
+                ? QApplication::focusWidget()->objectName().toStdString()
+                : "none");
+        EXPECT_EQ(focused->DataField(), c.field);
+        EXPECT_TRUE(focused->isVisible());
+        EXPECT_EQ(f->MyState, TfrmSingle::msEdit);
+        f->btnCancel->trigger();
+        shown();
     }
 }
 

@@ -216,6 +216,7 @@ bool TfrmTAXPI03::Init()
     QBEField = u"MC004,MC008,MC009,MC010"_s;
     SetDetailAutoSeq(true);
     MasterRequired = u"MC002,MC004,MC007,MC012"_s;
+    FieldFollows(u"MC002"_s, u"MC007"_s); // the invoice date gives the month
     DetailRequired = u"MD007"_s;
     setRememberField(u"MC001,MC002,MC004,MC012"_s);
     NumberFields[0] = u"qryMaster:MC011;qryDetail:MD010"_s;
