@@ -145,6 +145,8 @@ void TfrmBatch::SetJob(std::unique_ptr<BatchJob> xJob)
         }
     };
     job.OnIdle = [this] { keepWindowAlive(); };
+    // Waiting for another run over its months, any job may be stopped.
+    job.OnWaitingTurn = [this](bool xWaiting) { btnStop->setVisible(xWaiting || m_job->AllowStop); };
     job.OnConditionsAccepted = [this] {
         SaveConditions();
         PageControl1->setCurrentWidget(tsResult);

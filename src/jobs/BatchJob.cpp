@@ -448,6 +448,10 @@ bool BatchJob::takePeriodTurn(std::unique_ptr<plat::db::DocumentLock> &xTurn)
     QElapsedTimer waited;
     waited.start();
     bool said = false;
+    const auto waitEnds = qScopeGuard([this, &said] {
+        if (said && OnWaitingTurn)
+            OnWaitingTurn(false);
+    });
     for (;;) {
         try {
             xTurn = plat::db::DocumentLock::tryAcquireSpan(
@@ -468,6 +472,8 @@ bool BatchJob::takePeriodTurn(std::unique_ptr<plat::db::DocumentLock> &xTurn)
                 u"another run of %1 is working on the same months (%2): waiting for it to end..."_s)
                           .arg(name, period));
             said = true;
+            if (OnWaitingTurn)
+                OnWaitingTurn(true);
         }
         if (OnIdle)
             OnIdle();

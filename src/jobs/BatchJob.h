@@ -102,6 +102,9 @@ public:
     std::function<void(int value, int max)> OnProgress; // max < 0: the run ended
     std::function<void()> OnIdle; // between rows
     std::function<void()> OnConditionsAccepted; // the run got past its conditions
+    // True while the run waits for another run over its months (a stop ends it there,
+    // whether or not the job allows one later), false once the wait is over.
+    std::function<void(bool)> OnWaitingTurn;
 
     // ----- conditions
     const QList<JobCondition> &Conditions() const { return m_conditions; }
