@@ -366,7 +366,7 @@ bool BatchJob::Execute(bool xClearResult)
         if (!lockWaitSaid)
             addResult(LangText(u"資料庫正由其他作業鎖定中, 等待其釋放... (%1 秒)"_s,
                 u"the database is locked by another run: waiting for it... (%1 s)"_s)
-                    .arg(xWaitedMs / 1000));
+                          .arg(xWaitedMs / 1000));
         lockWaitSaid = true;
         if (OnIdle)
             OnIdle();
