@@ -8,6 +8,7 @@
 #include <QString>
 
 struct sqlite3;
+class BatchJob;
 
 namespace qntest {
 
@@ -43,6 +44,11 @@ private:
     ::sqlite3 *m_db = nullptr;
     bool m_held = false;
 };
+
+// Runs the prepared job while another run holds the turn xName ("TAXPB02") over the
+// stored months xFirst..xLast ("202509"), stopping the job once it says it waits: true
+// when it waited and ended with nothing done.
+bool waitsForTurn(BatchJob &xJob, const QString &xName, const QString &xFirst, const QString &xLast);
 
 // In a child started by OtherWriter: writes until told to stop and returns the
 // process's exit code; -1 in any other process.

@@ -1,8 +1,10 @@
 #include "support/TestSupport.h"
 #include "support/OtherWriter.h"
 
+#include "jobs/BatchJob.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/db/DocumentLock.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -170,6 +172,28 @@ const char *const kWriterSql = "QN_OTHER_WRITER_SQL";
 const char *const kWriterStop = "QN_OTHER_WRITER_STOP";
 const char *const kWriterInterval = "QN_OTHER_WRITER_MS";
 } // namespace
+
+bool waitsForTurn(BatchJob &xJob, const QString &xName, const QString &xFirst, const QString &xLast)
+{
+    const auto month = [](const QString &xStored) {
+        const qint64 n = xStored.toLongLong();
+        return n / 100 * 12 + n % 100 - 1;
+    };
+    const QString database = xJob.FDBName.isEmpty() ? xJob.BatchConnect.currentDatabase() : xJob.FDBName;
+    const auto held = plat::db::DocumentLock::tryAcquireSpan(
+        xJob.BatchConnect, database, u"run "_s + xName, month(xFirst), month(xLast));
+    EXPECT_TRUE(held);
+    const auto idle = xJob.OnIdle;
+    xJob.OnIdle = [&xJob] {
+        if (xJob.resultText().contains(u"等待其結束後再執行"_s))
+            xJob.RequestStop();
+    };
+    const bool ran = xJob.Execute();
+    xJob.OnIdle = idle;
+    const QString text = xJob.resultText();
+    return !ran && xJob.FCommits == 0 && text.contains(u"另一個 "_s + xName + u" 正在執行同期間"_s)
+        && text.contains(u"使用者中斷執行!"_s);
+}
 
 HeldWriteLock::HeldWriteLock(const QString &xDatabaseFile)
 {

@@ -1,6 +1,8 @@
 #include "TAXPB118Fixture.h"
 
 #include "platform/Codepage.h"
+#include "support/OtherWriter.h"
+#include "taxreturn/TAXPB06Job.h"
 #include "taxreturn/TAXPB118Job.h"
 
 #include <QDir>
@@ -253,4 +255,23 @@ TEST_F(TAXPB118Test, FileThatCannotBeMadeIsAnError)
     EXPECT_TRUE(job->resultText().contains(u"ERROR MSG:無法開啟寫入媒體檔案!! "_s))
         << job->resultText().toStdString();
     EXPECT_TRUE(rows(u"SELECT MG001 FROM TAXMG"_s).isEmpty());
+}
+
+// The 401 and 403 returns write the same rows: a run of either waits for one of the
+// other over its starting month.
+TEST_F(TAXPB118Test, TheReturnsTakeTurnsOverTheirMonth)
+{
+    loadPeriod();
+    auto job = std::make_unique<TAXPB118Job>(dm.get());
+    ASSERT_TRUE(job->Prepare());
+    job->Options = JobOptions::parse(k118);
+    EXPECT_TRUE(waitsForTurn(*job, u"TAXPB06"_s, u"202411"_s, u"202411"_s))
+        << job->resultText().toStdString();
+    EXPECT_FALSE(waitsForTurn(*job, u"TAXPB06"_s, u"202412"_s, u"202412"_s))
+        << job->resultText().toStdString();
+    auto other = std::make_unique<TAXPB06Job>(dm.get());
+    ASSERT_TRUE(other->Prepare());
+    other->Options = JobOptions::parse(u"me02=202411||ed04=H||ed08=12345678.TET"_s);
+    EXPECT_TRUE(waitsForTurn(*other, u"TAXPB06"_s, u"202411"_s, u"202411"_s))
+        << other->resultText().toStdString();
 }

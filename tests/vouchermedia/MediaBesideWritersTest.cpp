@@ -136,3 +136,17 @@ TEST_F(MediaBesideWritersTest, ARenumberingGivenUpLeavesNoTemporarySerial)
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
     EXPECT_EQ(serials(), renumbered);
 }
+
+// Two runs of the voucher media over one month take turns; over another they do not.
+TEST_F(MediaBesideWritersTest, RunsOverOneMonthTakeTurns)
+{
+    voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB00000001"_s, 100, 5);
+    for (const auto &[held, waits] : { std::pair { u"202509"_s, true }, std::pair { u"202510"_s, false } }) {
+        SCOPED_TRACE(held.toStdString());
+        auto job = std::make_unique<TAXPB03Job>(dm.get());
+        ASSERT_TRUE(job->Prepare());
+        job->Options = JobOptions::parse(u"ed13=C1||sp02=202509,202509"_s);
+        EXPECT_EQ(waitsForTurn(*job, u"TAXPB03"_s, held, held), waits) << job->resultText().toStdString();
+        EXPECT_EQ(QFile::exists(mediaFile(u"202509"_s)), !waits);
+    }
+}

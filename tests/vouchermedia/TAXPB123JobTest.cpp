@@ -1,5 +1,7 @@
 #include "vouchermedia/VoucherMediaFixture.h"
 
+#include "jobs/JobRegistry.h"
+#include "support/OtherWriter.h"
 #include "vouchermedia/TAXPB123Job.h"
 
 #include <functional>
@@ -164,4 +166,23 @@ TEST_F(TAXPB123JobTest, ABadBlankRangeLeavesTheRow)
     EXPECT_TRUE(job->resultText().contains(u" 分支機構:60707504 序號:0001 部門代號:D1空白發票起迄號 有誤!"_s))
         << job->resultText().toStdString();
     EXPECT_EQ(rows(u"SELECT WF019,WF021 FROM TAXWF"_s), QStringList { u"|"_s });
+}
+
+// TAXPB123 and TAXPB148 take turns over the period's two months: either waits for a
+// run of the other over one of them, a run of the months before does not.
+TEST_F(TAXPB123JobTest, TheTwoCodesTakeTurnsOverThePeriodsMonths)
+{
+    for (const QString &code : { u"TAXPB123"_s, u"TAXPB148"_s })
+        for (const QString &held : { u"202509"_s, u"202510"_s }) {
+            SCOPED_TRACE(QString(code + u' ' + held).toStdString());
+            auto job = JobRegistry::create(code, dm.get());
+            ASSERT_TRUE(job->Prepare());
+            job->Options = JobOptions::parse(u"WF004=202510||chkTAXPB117=N||chkTAXPB114=N||chkTAXPB110=N"_s);
+            EXPECT_TRUE(waitsForTurn(*job, u"TAXPB123"_s, held, held)) << job->resultText().toStdString();
+        }
+    auto job = JobRegistry::create(u"TAXPB148"_s, dm.get());
+    ASSERT_TRUE(job->Prepare());
+    job->Options = JobOptions::parse(u"WF004=202510||chkTAXPB117=N||chkTAXPB114=N||chkTAXPB110=N"_s);
+    EXPECT_FALSE(waitsForTurn(*job, u"TAXPB123"_s, u"202507"_s, u"202508"_s));
+    EXPECT_FALSE(job->resultText().contains(u"等待其結束後再執行"_s)) << job->resultText().toStdString();
 }
