@@ -225,14 +225,15 @@ TEST_F(KeptFieldsRerunTest, ARunThatFailedKeepsTheFieldsOfWhatItDidNotWrite)
     // first bill in December (the older row).
     const auto before = [&] {
         earlier(u"NULL"_s);
-        for (const QString &sql : {
-                 u"INSERT INTO TAXPB02KEPT (JOB,MC001,MC002,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,"
-                 u"MC030,MC031) VALUES ('TAXPB02','C01','202312','A1','1','別月',9,'Z','2','x','x','x','x')"_s,
-                 u"INSERT INTO TAXMC (MC001,MC002,MC004,MC006,MC007,MC010,MC011,MC012,MC013,MC019,MC020,MC021,"
-                 u"MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) VALUES ('C02','202401','32','0000011',"
-                 u"'20240115','CD00000100',0,'1',0,'1','DR','001','日報',0.5,'B','2','報單R','G9','EXR',"
-                 u"'20240131')"_s,
-             })
+        for (const QString &sql :
+            {
+                u"INSERT INTO TAXPB02KEPT (JOB,MC001,MC002,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,"
+                u"MC030,MC031) VALUES ('TAXPB02','C01','202312','A1','1','別月',9,'Z','2','x','x','x','x')"_s,
+                u"INSERT INTO TAXMC (MC001,MC002,MC004,MC006,MC007,MC010,MC011,MC012,MC013,MC019,MC020,MC021,"
+                u"MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) VALUES ('C02','202401','32','0000011',"
+                u"'20240115','CD00000100',0,'1',0,'1','DR','001','日報',0.5,'B','2','報單R','G9','EXR',"
+                u"'20240131')"_s,
+            })
             dm->ADOConnection1.execute(sql);
     };
     const QString reports = kJanuary + u"||chk05=Y"_s;

@@ -102,6 +102,6 @@ TEST_F(UploadMemoryTest, ADocumentThatEndsTheRunEndsItsLaterChunksToo)
     const auto j = run<TAXPB88Job>(kJanuaryDates);
     EXPECT_EQ(j->resultText().count(u"XXX-無法儲存XML檔"_s), 1) << j->resultText().left(3000).toStdString();
     EXPECT_EQ(QDir(outDir).entryList({ u"A0401-AF*"_s }, QDir::Files).size(), 4);
-    EXPECT_EQ(column(u"SELECT COUNT(*) FROM COPTG WHERE TG014 LIKE 'AF%' AND TG259='Y'"_s),
-        QStringList { u"4"_s });
+    EXPECT_EQ(
+        column(u"SELECT COUNT(*) FROM COPTG WHERE TG014 LIKE 'AF%' AND TG259='Y'"_s), QStringList { u"4"_s });
 }

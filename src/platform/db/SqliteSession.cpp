@@ -1879,6 +1879,9 @@ private:
                 if (read != SQLITE_DONE)
                     throw p.error();
             }
+            // Rows gone from the copy (a rollback under the reader) would be waited for forever.
+            if (count == 0 && handed < rows)
+                throw DbError(u"The rows of a forward read were lost from its copy before they were read."_s);
             handed += count;
             handChunk();
         } while (handed < rows);
