@@ -138,9 +138,10 @@ void rethrowPumpFailure()
 // VM instructions between the progress handler's calls: some tens of microseconds.
 constexpr int kPumpInstructions = 4000;
 
-// Pages in a database's write-ahead log after a commit that start a checkpoint
-// (SQLite's automatic checkpoint).
-constexpr int kCheckpointFrames = 1000;
+// Pages in a database's write-ahead log after a commit that start a checkpoint: some
+// 32 MB. (SQLite's own mark, 1,000, costs a run of many small commits a sync of the log
+// and the database every few hundred documents.)
+constexpr int kCheckpointFrames = 8000;
 // Pages not yet copied beyond which a checkpoint takes long enough (some tens of
 // milliseconds) to run beside the window's thread.
 constexpr int kLongCheckpointFrames = 8000;
