@@ -60,7 +60,7 @@ protected:
                 + QString::number(serial % 10) + u"')"_s);
         }
     }
-    // Every voucher and what the snapshot table still holds.
+    // Every voucher and what the kept table still holds.
     QStringList outcome()
     {
         return rows(
