@@ -7,6 +7,8 @@
 //     OnBatchEnter; for each row BeforeOneBatch, then (when it answers True)
 //     OnOneBatch (DoOneBatch in a transaction of its own on BatchConnect) and
 //     AfterOneBatch; OnBatchExit. No row: "無符合之資料!!", no OnBatchExit.
+//     qryMain is read whole, or forward a chunk at a time when the job gives
+//     FMainCountSQL (readsForward()).
 //   free route (MakeMainSQL sets FHaveMainSQL False): OnBatchEnter, SelfBatch
 //     (which calls FreeBatch), OnBatchExit, without a transaction of the driver.
 //
@@ -234,6 +236,9 @@ protected:
     // the rows early with EndRows()), and this statement, the count of the same rows,
     // gives the progress bar its end when they fill more than a chunk.
     QString FMainCountSQL;
+    bool readsForward() const { return !FMainCountSQL.isEmpty(); }
+    // The rows a forward read hands its reader at a time (the driver's and a job's own).
+    static constexpr int kChunkRows = 256;
     // The rows of the main query end after the current one.
     void EndRows() { m_endRows = true; }
     bool StopRequested() const { return m_stopRequested; }

@@ -25,10 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Rows of a period's statement held at a time: the statements that read every
-// voucher of the period read them forward, this many at a time.
-constexpr int kChunkRows = 256;
-
 bool keepsSummaryMark(const QString &xFormat)
 {
     return xFormat == u"31"_s || xFormat == u"32"_s || xFormat == u"35"_s;
