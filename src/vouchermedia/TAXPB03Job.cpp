@@ -358,8 +358,8 @@ bool TAXPB03Job::BeforeOneBatch()
     // voucher's rows take: the read is copied aside whole).
     PrepareSQL(&qryVouchers,
         u" SELECT MC001,MC002,MC004,MC005,MC006,MC007,MC008,MC009,MC010,MC011,MC012,MC013,MC014,MC015,"
-          u"MC016,MC027 FROM $$TAXMC TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s + kindWhere(false, false)
-            + exportExclusion() + u" ORDER BY MC004,MC010,MC027 "_s);
+        u"MC016,MC027 FROM $$TAXMC TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s
+            + kindWhere(false, false) + exportExclusion() + u" ORDER BY MC004,MC010,MC027 "_s);
     RunSQLInChunks(
         &qryVouchers, QVariantList { company, month }, kChunkRows,
         [this] {

@@ -13,7 +13,7 @@
 // that spill to a temporary file past their cache, and a read lock taken anew by
 // each of the reader's transactions; its table is emptied however the read ends.
 //
-// The log is copied into its database past kCheckpointFrames pages (while a job runs
+// The log is copied into its database past kCheckpointFrames pages (some 64 MB) (while a job runs
 // from its window, a long copy runs beside the window's thread: runDueCheckpoints).
 #include "platform/db/SqliteSession.h"
 
@@ -156,9 +156,9 @@ void rethrowPumpFailure()
 constexpr int kPumpInstructions = 4000;
 
 // Pages in a database's write-ahead log after a commit that start a checkpoint: some
-// 32 MB. (SQLite's own mark, 1,000, costs a run of many small commits a sync of the log
+// 64 MB. (SQLite's own mark, 1,000, costs a run of many small commits a sync of the log
 // and the database every few hundred documents.)
-constexpr int kCheckpointFrames = 8000;
+constexpr int kCheckpointFrames = 16000;
 // Pages not yet copied beyond which a checkpoint takes long enough (some tens of
 // milliseconds) to run beside the window's thread.
 constexpr int kLongCheckpointFrames = 8000;

@@ -587,6 +587,6 @@ TEST(QueryInChunks, TheReadersWritesWaitOutAnotherWriterAndTheLogStaysSmall)
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(written, rows);
     EXPECT_EQ(c.select(u"SELECT COUNT(*) FROM OUT_ROWS"_s).rows.value(0).value(0).toInt(), rows);
-    // Some 72 MB written: a log that restarts holds little more than a checkpoint's mark.
-    EXPECT_LT(largestLog, 48 * 1024 * 1024);
+    // Some 90 MB written: a log that restarts holds little more than a checkpoint's mark.
+    EXPECT_LT(largestLog, 80 * 1024 * 1024);
 }
