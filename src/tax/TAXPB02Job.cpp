@@ -302,6 +302,9 @@ bool TAXPB02Job::locateKept(const QString &xType, const QString &xNumber, Kept &
 
 void TAXPB02Job::keptWritten(const QString &xType, const QString &xNumber)
 {
+    // A document the table held no row of, as read for it in this run, has none to remove.
+    if (!FKeptType.isNull() && xType == FKeptType && xNumber == FKeptNumber && !FKeptFound)
+        return;
     RunSQL(&DeleteKept, QVariantList { xType, xNumber }, 0, true);
 }
 
