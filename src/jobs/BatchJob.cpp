@@ -30,8 +30,6 @@ namespace {
 
 // Rows a run writes before the planner's statistics are brought up to date after it.
 constexpr qint64 kStatisticsRows = 1000;
-// Rows of a main query read forward held at a time.
-constexpr int kMainChunkRows = 256;
 
 int &foregroundRuns()
 {
@@ -494,7 +492,7 @@ void BatchJob::runFree()
 
 void BatchJob::runPerRow()
 {
-    if (!FMainCountSQL.isEmpty()) {
+    if (readsForward()) {
         runPerRowForward();
         return;
     }
@@ -522,11 +520,11 @@ void BatchJob::runPerRowForward()
     struct RowsEnded { };
     bool entered = false, none = false;
     try {
-        qryMain.openInChunks(kMainChunkRows, [&] {
+        qryMain.openInChunks(kChunkRows, [&] {
             if (!entered) {
                 entered = true;
                 int count = qryMain.recordCount();
-                if (count >= kMainChunkRows) {
+                if (count >= kChunkRows) {
                     TADOQuery counter;
                     counter.connection = &BatchConnect;
                     counter.setSQL(FMainCountSQL);

@@ -7,6 +7,8 @@
 //     OnBatchEnter; for each row BeforeOneBatch, then (when it answers True)
 //     OnOneBatch (DoOneBatch in a transaction of its own on BatchConnect) and
 //     AfterOneBatch; OnBatchExit. No row: "無符合之資料!!", no OnBatchExit.
+//     qryMain is read whole, or forward a chunk at a time when the job gives
+//     FMainCountSQL (readsForward()).
 //   free route (MakeMainSQL sets FHaveMainSQL False): OnBatchEnter, SelfBatch
 //     (which calls FreeBatch), OnBatchExit, without a transaction of the driver.
 //
@@ -253,6 +255,9 @@ protected:
     QString FPeriodName;
     // The stored first and last value of a range condition (a value condition: both).
     std::pair<QString, QString> StoredValues(const QString &xName) const;
+    bool readsForward() const { return !FMainCountSQL.isEmpty(); }
+    // The rows a forward read hands its reader at a time (the driver's and a job's own).
+    static constexpr int kChunkRows = 256;
     // The rows of the main query end after the current one.
     void EndRows() { m_endRows = true; }
     bool StopRequested() const { return m_stopRequested; }

@@ -25,9 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The documents a run reads at a time.
-constexpr int kDocumentChunkRows = 256;
-
 // Restores the normal cursor however the writing ends.
 // The stored form of a date in the user's style or already stored (a queued option).
 QString storedDate(const QString &text)
@@ -187,7 +184,7 @@ void MigBatchJob::FreeBatch()
     bool entered = false;
     try {
         RunSQLInChunks(
-            &qryMain, FqryTemp, kDocumentChunkRows,
+            &qryMain, FqryTemp, kChunkRows,
             [&] {
                 if (!entered) {
                     entered = true;
@@ -206,7 +203,7 @@ void MigBatchJob::FreeBatch()
 int MigBatchJob::documentCount()
 {
     const int read = qryMain.recordCount();
-    if (read < kDocumentChunkRows)
+    if (read < kChunkRows)
         return read;
     // The selection counted without its order (which a derived table may not have).
     QString selection = plat::trim(qryMain.sqlText());

@@ -36,12 +36,12 @@ QN_CORE_EXPORT QString unquoteProgram(const QString &program);
 // Starts program with arguments and does not wait; false with the system's text.
 QN_CORE_EXPORT bool startDetached(const QString &program, const QStringList &arguments, QString &error);
 
-// The program's arguments (the program first) as kept at its start, before any
-// was masked; QCoreApplication's arguments while none were kept.
 // Gives the memory the program has freed back to the system where the allocator keeps
 // it (after a large piece of work); nothing where it cannot.
 QN_CORE_EXPORT void returnFreedMemory();
 
+// The program's arguments (the program first) as kept at its start, before any
+// was masked; QCoreApplication's arguments while none were kept.
 QN_CORE_EXPORT QStringList programArguments();
 QN_CORE_EXPORT void keepProgramArguments(const QStringList &arguments);
 // Overwrites with '*', in place in the process's own argument vector (what ps and

@@ -23,10 +23,10 @@ QString mcName(int xColumn)
     return u"MC"_s + QString::number(xColumn).rightJustified(3, u'0');
 }
 
-// The snapshot: the kept fields of the period's generated vouchers, with their
+// The kept fields of the period's generated vouchers, with their
 // source type and number (MC020, MC021), numbered in the order they were read:
 // a document's first is the one read first.
-const QString kSnapshotTable = u"TAXPB02KEPT"_s;
+const QString kKeptTable = u"TAXPB02KEPT"_s;
 
 QStringList columnsOf(std::initializer_list<std::pair<int, int>> xRanges)
 {
@@ -68,7 +68,7 @@ TAXPB02Job::TAXPB02Job(TdmBase *xDm) : BatchJob(xDm)
     CheckPower = true;
     AllowStop = false;
     for (TADOQuery *query : { &MaxMC006, &qryInsert, &SelectACRTB, &SelectCOPTH, &SelectEPSTA, &qryTemp2,
-             &UpdateTAXMC, &SelectWSCTA, &qryWSCTB, &qryDelete, &DeleteKept, &SelectSnapshot })
+             &UpdateTAXMC, &SelectWSCTA, &qryWSCTB, &qryDelete, &DeleteKept, &SelectKept })
         query->connection = &BatchConnect;
     DeclareCondition(u"sp01"_s, u"申報公司"_s, ConditionKind::List);
     DeclareCondition(u"sp02"_s, u"申報年月"_s, ConditionKind::Range, vt_YYMM);
@@ -200,19 +200,19 @@ void TAXPB02Job::MakeMainSQL()
     AddWhere(held, u"sp01"_s, u"K.MC001"_s);
     AddWhere(held, u"sp02"_s, u"K.MC002"_s);
     dm->PrepareSQL(&qryOther,
-        u"INSERT INTO "_s + kSnapshotTable
+        u"INSERT INTO "_s + kKeptTable
             + u" (JOB,MC001,MC002,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) SELECT "_s
             + keptJob()
             + u",MC001,MC002,ISNULL(MC020,''),ISNULL(MC021,''),MC024,MC025,MC026,MC027,MC028,"
               u"MC029,MC030,MC031 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s
-            + where + u" AND NOT EXISTS (SELECT * FROM "_s + kSnapshotTable + u" K WHERE K.JOB="_s + keptJob()
+            + where + u" AND NOT EXISTS (SELECT * FROM "_s + kKeptTable + u" K WHERE K.JOB="_s + keptJob()
             + u" AND K.MC020=ISNULL(TAXMC.MC020,'') AND K.MC021=ISNULL(TAXMC.MC021,'') "_s + held + u')',
         false);
     const QString document = u" WHERE JOB="_s + keptJob() + u" AND MC020=:MC020 AND MC021=:MC021 "_s + where;
-    PrepareSQL(&SelectSnapshot,
-        u"SELECT TOP 1 MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031 FROM "_s + kSnapshotTable + document
+    PrepareSQL(&SelectKept,
+        u"SELECT TOP 1 MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031 FROM "_s + kKeptTable + document
             + u" ORDER BY SEQ"_s);
-    PrepareSQL(&DeleteKept, u"DELETE FROM "_s + kSnapshotTable + document);
+    PrepareSQL(&DeleteKept, u"DELETE FROM "_s + kKeptTable + document);
     PrepareSQL(&qryDelete, u" DELETE TAXMC  WHERE "_s + OwnVouchers() + where);
     const QString documents = mainPart(0) + u"UNION ALL "_s + mainPart(1) + u"UNION ALL"_s + mainPart(2);
     PrepareSQL(&qryMain, documents + u" ORDER BY TA015,TA003,TA001,TA002 "_s);
@@ -257,7 +257,7 @@ void TAXPB02Job::MakeMainSQL()
     }
 }
 
-// ----- the deletion and the snapshot
+// ----- the deletion and the kept rows
 
 QString TAXPB02Job::keptJob() const
 {
@@ -273,7 +273,7 @@ void TAXPB02Job::OtherBatch()
     RunSQL(&qryDelete, FqryTemp, 0, true);
 }
 
-bool TAXPB02Job::locateSnapshot(const QString &xType, const QString &xNumber, Kept &xKept)
+bool TAXPB02Job::locateKept(const QString &xType, const QString &xNumber, Kept &xKept)
 {
     // The rows of a document written by the row before are gone with its voucher.
     if (!FKeptType.isNull() && xType == FKeptType && xNumber == FKeptNumber) {
@@ -282,15 +282,15 @@ bool TAXPB02Job::locateSnapshot(const QString &xType, const QString &xNumber, Ke
     }
     // A failure is the document's error line (no message for each document).
     const bool found
-        = RunSQL(&SelectSnapshot, QVariantList { xType, xNumber }, 0, false) && !SelectSnapshot.isEmpty();
+        = RunSQL(&SelectKept, QVariantList { xType, xNumber }, 0, false) && !SelectKept.isEmpty();
     if (found) {
-        SelectSnapshot.first();
+        SelectKept.first();
         for (int column = 24; column <= 31; ++column)
-            xKept.texts[size_t(column - 24)] = SelectSnapshot.fieldByName(mcName(column)).value().toString();
-        xKept.MC025 = SelectSnapshot.fieldByName(u"MC025"_s).value().toDouble();
+            xKept.texts[size_t(column - 24)] = SelectKept.fieldByName(mcName(column)).value().toString();
+        xKept.MC025 = SelectKept.fieldByName(u"MC025"_s).value().toDouble();
     }
-    const bool read = SelectSnapshot.active();
-    SelectSnapshot.close();
+    const bool read = SelectKept.active();
+    SelectKept.close();
     if (read) {
         FKeptType = xType;
         FKeptNumber = xNumber;
@@ -302,18 +302,21 @@ bool TAXPB02Job::locateSnapshot(const QString &xType, const QString &xNumber, Ke
 
 void TAXPB02Job::keptWritten(const QString &xType, const QString &xNumber)
 {
+    // A document the table held no row of, as read for it in this run, has none to remove.
+    if (!FKeptType.isNull() && xType == FKeptType && xNumber == FKeptNumber && !FKeptFound)
+        return;
     RunSQL(&DeleteKept, QVariantList { xType, xNumber }, 0, true);
 }
 
-void TAXPB02Job::finishSnapshot()
+void TAXPB02Job::finishKept()
 {
     // A run with a failure keeps the rows of the documents it did not write for the next.
     if (!FBatchDone || FFaulted || FRollBacks > 0 || ErrorLineCount() != FErrorLinesBefore)
         return;
     TADOQuery left;
     left.connection = &BatchConnect;
-    JustDoSQL(&left, u"DELETE FROM "_s + kSnapshotTable + u" WHERE JOB="_s + keptJob() + u' ' + FScope,
-        FqryTemp, 0, false);
+    JustDoSQL(&left, u"DELETE FROM "_s + kKeptTable + u" WHERE JOB="_s + keptJob() + u' ' + FScope, FqryTemp,
+        0, false);
 }
 
 void TAXPB02Job::OnBatchEnter()
@@ -336,14 +339,14 @@ void TAXPB02Job::OnBatchEnter()
         readLines(u"ON BatchEnter: RunSQL-SelectEPSTA,SelectCOPTH ERROR!!"_s);
     } else {
         // No document follows (and no OnBatchExit).
-        finishSnapshot();
+        finishKept();
     }
 }
 
 void TAXPB02Job::OnBatchExit()
 {
     BatchJob::OnBatchExit();
-    finishSnapshot();
+    finishKept();
 }
 
 // The lines of the current document: its closing-bill line's sales slip, the
@@ -505,7 +508,7 @@ bool TAXPB02Job::BeforeOneBatch()
     Kept kept;
     bool found = false;
     try {
-        found = locateSnapshot(FTA001, FTA002, kept);
+        found = locateKept(FTA001, FTA002, kept);
         if (found) {
             goods = kept.text(u"MC024"_s);
             proofMethod = kept.text(u"MC027"_s);
@@ -644,7 +647,7 @@ void TAXPB02Job::dailyReports()
             const qint64 last = plat::strToInt64(plat::trim(text(u"TA060"_s)));
             const QString lastNumber = track + plat::trim(text(u"TA060"_s));
             Kept kept;
-            const bool found = locateSnapshot(FTA001, FTA002, kept);
+            const bool found = locateKept(FTA001, FTA002, kept);
             for (qint64 i = 0; i <= last - first; ++i) {
                 const QString number = track + QString::number(first + i).rightJustified(8, u'0');
                 RunSQL(&qryTemp, QVariantList { text(u"MB001"_s), month, format, date, number }, 0, true);

@@ -1,18 +1,18 @@
 // Output vouchers from closing bills and sales slips: one TAXMC header per
 // invoice of the chosen filing companies and months. A run first deletes the
 // vouchers it wrote earlier (source "1", no MC003) and writes them again; the
-// fields kept by hand (goods name, export and proof data) come from a snapshot
-// of the generated vouchers taken before the deletion, by source type and
+// fields kept by hand (goods name, export and proof data) come from the kept
+// rows of the generated vouchers taken before the deletion, by source type and
 // number, in table TAXPB02KEPT (tagged with the job), so that a month of many
 // vouchers is not held in memory. Vouchers of the other generation jobs (MC003
 // set) stay: a document that already has one of the same company, month,
 // format, date and invoice gets none here.
 //
-// The snapshot commits with the deletion and a document's rows leave it in the
+// The kept rows commit with the deletion and a document's rows leave it in the
 // transaction that writes the document's vouchers, so a run killed or failed
 // at any point leaves the fields of the documents it did not write there: the
 // next run over the same companies and months takes those rows up as they are
-// (it snapshots only the documents the table does not hold). A run that worked
+// (it keeps only the documents the table does not hold). A run that worked
 // every document without a failure removes its companies' and months' rows
 // left (documents no longer selected, or given no voucher). The deletion
 // commits before the rows are written, so the run is not stopped between rows.
@@ -34,7 +34,7 @@ public:
     static QString Note();
 
     TADOQuery MaxMC006, qryInsert, SelectACRTB, SelectCOPTH, SelectEPSTA, qryTemp2, UpdateTAXMC, SelectWSCTA,
-        qryWSCTB, qryDelete, DeleteKept, SelectSnapshot;
+        qryWSCTB, qryDelete, DeleteKept, SelectKept;
     QString Fed03, Fed04, Fchk05, Fchk06, Fchk07, Fchk08, FMA003;
     bool FBatchDone = false;
     QString FTA001, FTA002, Fformat;
@@ -49,7 +49,7 @@ public:
     bool BeforeOneBatch() override;
     void DoOneBatch() override;
     QString CurrentDocument() const override;
-    // The snapshot of the generated vouchers (of the documents the table does not
+    // The kept rows of the generated vouchers (of the documents the table does not
     // hold), then the deletion of this job's own.
     void OtherBatch() override;
     void OnBatchExit() override;
@@ -91,7 +91,7 @@ private:
     QStringList FColumns; // the columns of qryInsert in order
     bool FFoundTemp = false;
     QString FScope; // the run's companies and months, as conditions on MC001 and MC002
-    // The document located last: its rows may have left the snapshot with its first voucher.
+    // The document located last: its rows may have left the table with its first voucher.
     QString FKeptType, FKeptNumber;
     Kept FKept;
     bool FKeptFound = false;
@@ -100,15 +100,15 @@ private:
     int FErrorLinesBefore = 0;
     void readLines(const QString &xError);
     QString mainPart(int xPart);
-    // The tag of this job's rows in the snapshot, as a literal.
+    // The tag of this job's kept rows, as a literal.
     QString keptJob() const;
-    // The first voucher of the snapshot with the source type and number, in the
-    // order the snapshot took them from TAXMC (its key: company, month, serial).
-    bool locateSnapshot(const QString &xType, const QString &xNumber, Kept &xKept);
-    // The document's rows leave the snapshot (in the transaction that wrote its vouchers).
+    // The first kept voucher with the source type and number, in the
+    // order they were kept from TAXMC (its key: company, month, serial).
+    bool locateKept(const QString &xType, const QString &xNumber, Kept &xKept);
+    // The document's kept rows go (in the transaction that wrote its vouchers).
     void keptWritten(const QString &xType, const QString &xNumber);
     // After a run that worked every document without a failure: the rows left go.
-    void finishSnapshot();
+    void finishKept();
     void dailyReports();
     QString nextSerial(const QString &xCompany, const QString &xMonth);
 };

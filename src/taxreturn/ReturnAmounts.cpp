@@ -17,9 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Grouped voucher rows held at a time while a period is summed.
-constexpr int kVoucherChunkRows = 256;
-
 // The input series of a format code ("2126" for 21 and 26), empty for an output format.
 QString inputSeries(const QString &xFormat)
 {
@@ -173,7 +170,7 @@ void ReturnAmountsJob::DoSUM_TAXMC()
     FUPD_SUM2X = false;
     // The period's rows (a row for each invoice in the 401 return) are read forward, a chunk at a time.
     RunSQLInChunks(
-        &qryTemp, FqryTemp, kVoucherChunkRows,
+        &qryTemp, FqryTemp, kChunkRows,
         [this] {
             for (; !qryTemp.eof(); qryTemp.next())
                 sumVoucherRow();

@@ -26,10 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Rows of a period's statement held at a time: the statements that read every
-// voucher of the period read them forward, this many at a time.
-constexpr int kChunkRows = 256;
-
 bool keepsSummaryMark(const QString &xFormat)
 {
     return xFormat == u"31"_s || xFormat == u"32"_s || xFormat == u"35"_s;
@@ -359,10 +355,12 @@ bool TAXPB03Job::BeforeOneBatch()
             FSmallGroups.insert(stored(0) + u'|' + stored(1) + u'|' + stored(2));
         qrySum500.close();
     }
-    // The month's vouchers are read once, forward, a chunk at a time.
+    // The month's vouchers are read once, forward, a chunk at a time (the columns a
+    // voucher's rows take: the read is copied aside whole).
     PrepareSQL(&qryVouchers,
-        u" SELECT * FROM $$TAXMC TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s + kindWhere(false, false)
-            + exportExclusion() + u" ORDER BY MC004,MC010,MC027 "_s);
+        u" SELECT MC001,MC002,MC004,MC005,MC006,MC007,MC008,MC009,MC010,MC011,MC012,MC013,MC014,MC015,"
+        u"MC016,MC027 FROM $$TAXMC TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s
+            + kindWhere(false, false) + exportExclusion() + u" ORDER BY MC004,MC010,MC027 "_s);
     RunSQLInChunks(
         &qryVouchers, QVariantList { company, month }, kChunkRows,
         [this] {

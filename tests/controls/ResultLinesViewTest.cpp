@@ -49,6 +49,9 @@ TEST(ResultLinesView, CopiesTheChosenLinesAndFollowsTheEnd)
     view.appendPlainText(u"行 500"_s);
     QApplication::processEvents();
     EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    // Every line is shown once announced, the last one too (a run's summary comes last).
+    ASSERT_EQ(view.model()->rowCount(), 501);
+    EXPECT_EQ(view.model()->index(500, 0).data().toString(), u"行 500"_s);
     view.selectionModel()->select(view.model()->index(2, 0), QItemSelectionModel::Select);
     view.selectionModel()->select(view.model()->index(1, 0), QItemSelectionModel::Select);
     QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);

@@ -65,7 +65,7 @@ protected:
                 + QString::number(serial % 10) + u"')"_s);
         }
     }
-    // Every voucher and what the snapshot table still holds.
+    // Every voucher and what the kept table still holds.
     QStringList outcome()
     {
         return rows(
@@ -283,6 +283,104 @@ TEST_F(KeptFieldsRerunTest, BothRowsOfADocumentKeepItsFields)
         EXPECT_EQ(
             rows(u"SELECT MC001,MC024,MC025,MC030 FROM TAXMC WHERE MC010='AB00000002' ORDER BY MC001"_s),
             (QStringList { u"C01|品名2|2.5|EX2"_s, u"C02|品名2|2.5|EX2"_s }));
+    }
+}
+
+// A stop asked of a run that must not stop (its window closed meanwhile) is not taken:
+// every document is written.
+TEST_F(KeptFieldsRerunTest, AStopAskedOfTheRunIsNotTaken)
+{
+    for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
+        SCOPED_TRACE(jobName.toStdString());
+        const QStringList reference = clean(jobName, tagOf(jobName));
+        earlier(tagOf(jobName));
+        int documents = 0;
+        const auto job = runJob(jobName, [&](BatchJob &xJob) {
+            xJob.OnIdle = [&] {
+                if (++documents == 2)
+                    xJob.RequestStop();
+            };
+        });
+        EXPECT_FALSE(job->resultText().contains(u"使用者中斷執行"_s)) << job->resultText().toStdString();
+        EXPECT_EQ(outcome(), reference);
+    }
+}
+
+// A run that failed without rolling a document back keeps the fields of the documents it
+// did not write: a failure without an "XXX" line (no serial left for the daily report's
+// company, C02) or an "XXX" line alone (none left for the bills'). A document's fields go once
+// its vouchers are written, a daily report's too: what is typed on them before the rerun
+// is what the rerun keeps. Another month's fields are neither taken nor removed.
+TEST_F(KeptFieldsRerunTest, ARunThatFailedKeepsTheFieldsOfWhatItDidNotWrite)
+{
+    for (const QString &table : { u"WSCMA"_s, u"WSCTA"_s, u"WSCTB"_s })
+        runScript(dm->ADOConnection1, u"erp/"_s + table + u".SQL"_s);
+    for (const QString &sql : {
+             u"INSERT INTO WSCMA (MA001,MA034) VALUES ('W1','Y')"_s,
+             u"INSERT INTO WSCTA (TA001,TA002,TA004,TA029,TA030,TA031,TA033,TA050,TA058,TA059,TA060) VALUES "
+             u"('DR','001','W1',105,0,'Y','20240115','','CD','00000100','00000101')"_s,
+             u"INSERT INTO WSCTB (TB001,TB002,TB003,TB010,TB011) VALUES ('DR','001','0001',105,0)"_s,
+         })
+        dm->ADOConnection1.execute(sql);
+    // The earlier vouchers, the daily report's among them, and the fields kept of the
+    // first bill in December (the older row).
+    const auto before = [&] {
+        earlier(u"NULL"_s);
+        for (const QString &sql :
+            {
+                u"INSERT INTO TAXPB02KEPT (JOB,MC001,MC002,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,"
+                u"MC030,MC031) VALUES ('TAXPB02','C01','202312','A1','1','別月',9,'Z','2','x','x','x','x')"_s,
+                u"INSERT INTO TAXMC (MC001,MC002,MC004,MC006,MC007,MC010,MC011,MC012,MC013,MC019,MC020,MC021,"
+                u"MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) VALUES ('C02','202401','32','0000011',"
+                u"'20240115','CD00000100',0,'1',0,'1','DR','001','日報',0.5,'B','2','報單R','G9','EXR',"
+                u"'20240131')"_s,
+            })
+            dm->ADOConnection1.execute(sql);
+    };
+    const QString reports = kJanuary + u"||chk05=Y"_s;
+    struct Case {
+        const char *name;
+        QString options;
+        const char *fault, *mend;
+        QString said;
+        bool rolledBack;
+    } cases[] = {
+        { "no serial left in the daily report's company", reports,
+            "INSERT INTO TAXMC (MC001,MC002,MC003,MC004,MC006,MC007,MC010,MC011,MC012,MC013,MC019) VALUES "
+            "('C02','202401','POSTA','35','9999999','20240106','CD50000001',1,'1',0,'1')",
+            "DELETE FROM TAXMC WHERE MC001='C02'", u"Run SELECTWSCTA Error!!"_s, false },
+        { "no serial left in the month", kJanuary, "UPDATE TAXMC SET MC006='9999999' WHERE MC003='POSTA'",
+            "UPDATE TAXMC SET MC006='0000030' WHERE MC003='POSTA'", u"XXX"_s, false },
+        { "a document rolled back", reports,
+            "CREATE TRIGGER refuse BEFORE INSERT ON TAXMC WHEN NEW.MC010='AB00000003' "
+            "BEGIN SELECT RAISE(ABORT,'refused'); END",
+            "DROP TRIGGER refuse", u"refused"_s, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto withOptions = [&](BatchJob &xJob) { xJob.Options = JobOptions::parse(c.options); };
+        before();
+        const auto first = runJob(u"TAXPB02"_s, withOptions);
+        EXPECT_EQ(first->FErrors, 0) << first->resultText().toStdString();
+        QStringList reference = outcome();
+        EXPECT_EQ(rows(u"SELECT MC024 FROM TAXMC WHERE MC010='AB00000001'"_s), QStringList { u"品名1"_s });
+        EXPECT_EQ(rows(u"SELECT MC024 FROM TAXPB02KEPT"_s), QStringList { u"別月"_s });
+        if (c.options == reports)
+            EXPECT_EQ(rows(u"SELECT MC001,MC024 FROM TAXMC WHERE MC020='DR'"_s),
+                (QStringList { u"C02|日報"_s, u"C02|日報"_s }));
+        before();
+        rawSql(c.fault);
+        const auto failed = runJob(u"TAXPB02"_s, withOptions);
+        rawSql(c.mend);
+        EXPECT_TRUE(failed->resultText().contains(c.said)) << failed->resultText().toStdString();
+        EXPECT_EQ(failed->FRollBacks, c.rolledBack ? 1 : 0) << failed->resultText().toStdString();
+        if (c.options == reports && rows(u"SELECT COUNT(*) FROM TAXMC WHERE MC020='DR'"_s).value(0) == u"2") {
+            rawSql("UPDATE TAXMC SET MC024='改過' WHERE MC020='DR'");
+            reference.replaceInStrings(u"|DR|001|日報|"_s, u"|DR|001|改過|"_s);
+        }
+        const auto rerun = runJob(u"TAXPB02"_s, withOptions);
+        EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
+        EXPECT_EQ(outcome(), reference);
     }
 }
 

@@ -206,7 +206,7 @@ TEST_F(OutputVoucherJobsTest, NegativeSlipsAreReturnsOfPositiveAmounts)
         (QStringList { u"31|1000|50"_s, u"33|400|20"_s }));
 }
 
-// The fields kept by hand survive a rerun: they come from the snapshot taken
+// The fields kept by hand survive a rerun: they come from the kept rows taken
 // before the deletion, by source type and number.
 TEST_F(OutputVoucherJobsTest, RerunKeepsTypedExportProof)
 {
@@ -271,24 +271,24 @@ TEST_F(OutputVoucherJobsTest, RerunKeepsTheFirstEarlierVoucherOfEachDocument)
     job = run<TAXPB117Job>(kJanuary);
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
     EXPECT_EQ(rows(made), (QStringList { bill1, slip1 }));
-    // The snapshot goes with its run, with documents or without.
-    const auto snapshotLeft = [this] { return rows(u"SELECT COUNT(*) FROM TAXPB02KEPT"_s).join(u' '); };
-    EXPECT_EQ(snapshotLeft(), u"0"_s);
+    // The kept rows go with their run, with documents or without.
+    const auto keptLeft = [this] { return rows(u"SELECT COUNT(*) FROM TAXPB02KEPT"_s).join(u' '); };
+    EXPECT_EQ(keptLeft(), u"0"_s);
     job = run<TAXPB02Job>(u"sp02=2024/03,2024/03"_s);
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
-    EXPECT_EQ(snapshotLeft(), u"0"_s);
+    EXPECT_EQ(keptLeft(), u"0"_s);
     // A run that did not end leaves its snapshot to the next, which takes it up (the
     // earlier vouchers went with the first run).
     vouchers(u"NULL"_s);
     job->Options = JobOptions::parse(kJanuary);
     job->OnIdle = [] { throw std::runtime_error("stopped"); };
     job->Execute();
-    EXPECT_NE(snapshotLeft(), u"0"_s);
+    EXPECT_NE(keptLeft(), u"0"_s);
     job->OnIdle = nullptr;
     job->Execute();
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
     EXPECT_EQ(rows(made), (QStringList { bill1, slip1 }));
-    EXPECT_EQ(snapshotLeft(), u"0"_s);
+    EXPECT_EQ(keptLeft(), u"0"_s);
 }
 
 // Each job deletes only its own vouchers: the vouchers of the cashier bills, the

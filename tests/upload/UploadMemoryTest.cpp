@@ -5,6 +5,8 @@
 #include "upload/TAXPB88Job.h"
 #include "upload/TAXPB97Job.h"
 
+#include <QDir>
+#include <QFile>
 #include <QScopeGuard>
 #include <malloc.h>
 
@@ -88,4 +90,18 @@ TEST_F(UploadMemoryTest, TheInvoiceUploadHoldsAFewTensOfBytesADocument)
     copies(u"2301"_s, u"20240110001"_s, u"AF"_s, kDocuments);
     const double perDocument = growthPerDocument<TAXPB88Job>(kJanuaryDates, kDocuments);
     EXPECT_LT(perDocument, 400) << perDocument << " bytes a document";
+}
+
+// A document that ends the run (its file cannot be placed: a folder holds its name)
+// ends it in whichever chunk it lies: no document after it is worked, in its chunk
+// or a later one.
+TEST_F(UploadMemoryTest, ADocumentThatEndsTheRunEndsItsLaterChunksToo)
+{
+    copies(u"2301"_s, u"20240110001"_s, u"AF"_s, 300);
+    ASSERT_TRUE(QDir().mkpath(outDir + u"/A0401-AF00000005-202401.XML"_s));
+    const auto j = run<TAXPB88Job>(kJanuaryDates);
+    EXPECT_EQ(j->resultText().count(u"XXX-無法儲存XML檔"_s), 1) << j->resultText().left(3000).toStdString();
+    EXPECT_EQ(QDir(outDir).entryList({ u"A0401-AF*"_s }, QDir::Files).size(), 4);
+    EXPECT_EQ(
+        column(u"SELECT COUNT(*) FROM COPTG WHERE TG014 LIKE 'AF%' AND TG259='Y'"_s), QStringList { u"4"_s });
 }

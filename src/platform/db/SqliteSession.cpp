@@ -1,3 +1,20 @@
+// The embedded driver (see SqliteSession.h).
+//
+// Forward reads. The rows of a statement read in chunks (Query::openInChunks, a job's
+// documents) reach their reader a chunk at a time, and no statement of the read is
+// open while the reader works a chunk. A read left open across its reader's writes
+// would fail each of them at once after another connection's commit (its snapshot
+// too old to write), and would keep the write-ahead log from starting again however
+// often it is copied. So the statement's rows are first copied as read into a table
+// of the temporary database (one a nesting depth and column count, untyped columns
+// keeping each value as read), in a transaction of the copy's own when none is open,
+// and the statement ends; each chunk is then read back from that table by a statement
+// that ends before the reader gets it. The copy costs one insert a row into pages
+// that spill to a temporary file past their cache, and a read lock taken anew by
+// each of the reader's transactions; its table is emptied however the read ends.
+//
+// The log is copied into its database past kCheckpointFrames pages (some 64 MB) (while a job runs
+// from its window, a long copy runs beside the window's thread: runDueCheckpoints).
 #include "platform/db/SqliteSession.h"
 
 #include "platform/DateTime.h"
@@ -148,9 +165,10 @@ void rethrowPumpFailure()
 // VM instructions between the progress handler's calls: some tens of microseconds.
 constexpr int kPumpInstructions = 4000;
 
-// Pages in a database's write-ahead log after a commit that start a checkpoint
-// (SQLite's automatic checkpoint).
-constexpr int kCheckpointFrames = 1000;
+// Pages in a database's write-ahead log after a commit that start a checkpoint: some
+// 64 MB. (SQLite's own mark, 1,000, costs a run of many small commits a sync of the log
+// and the database every few hundred documents.)
+constexpr int kCheckpointFrames = 16000;
 // Pages not yet copied beyond which a checkpoint takes long enough (some tens of
 // milliseconds) to run beside the window's thread.
 constexpr int kLongCheckpointFrames = 8000;
@@ -214,15 +232,14 @@ public:
     sqlite3 *db() const { return m_db; }
     const QString &folder() const { return m_folder; }
 
-    // A table of the temporary database that holds the rows of one forward read
-    // while its reader works them, so that no statement of the read stays open
-    // meanwhile. Untyped columns keep each value as it was read; a read within
+    // The table of a forward read's copy (see the head of this file); a read within
     // another one's reader has a table of its own.
     struct Spool {
         sqlite3_stmt *insert = nullptr;
         sqlite3_stmt *select = nullptr; // the rows after a rowid, in order, up to a count
         sqlite3_stmt *clear = nullptr;
         QByteArray create;
+        bool emptied = true; // false while a read's rows may be left in it
     };
 
     Spool &takeSpool(int columns)
@@ -254,16 +271,25 @@ public:
             // Made again when a transaction it was made in was rolled back.
             exec(QString::fromUtf8(spool.create));
         }
+        // Rows an earlier read left (its emptying failed) would be handed to this one.
+        if (!spool.emptied && !emptySpool(spool))
+            throw error();
         ++m_spoolDepth;
         return spool;
     }
 
-    // Empties the table for the next read (its pages stay for that read).
+    // Empties the table for the next read (its pages stay for that read); a failure
+    // is met by the next read of the table.
     void releaseSpool(Spool &spool)
     {
         --m_spoolDepth;
-        sqlite3_step(spool.clear);
+        emptySpool(spool);
+    }
+    bool emptySpool(Spool &spool)
+    {
+        spool.emptied = sqlite3_step(spool.clear) == SQLITE_DONE;
         sqlite3_reset(spool.clear);
+        return spool.emptied;
     }
 
     // The checkpoints a commit left for later (see walCommitted), run now beside
@@ -1734,8 +1760,8 @@ private:
         DescribedDatabases databases;
         if (!cached.described)
             databases = describedDatabases(p, stmt);
-        // Rows read in chunks are copied aside as read (see handSpooledChunks): the copy's
-        // table is ready, and its transaction begun, before the statement's first step.
+        // Rows read in chunks are copied aside as read (see the head of this file): the
+        // copy's table is ready, and its transaction begun, before the statement's first step.
         std::optional<SpoolRun> spooled;
         if (out && m_chunks && sqlite3_column_count(stmt) > 0)
             spooled.emplace(p, stmt, sqlite3_column_count(stmt));
@@ -1840,13 +1866,6 @@ private:
         return sqlite3_changes64(p.db());
     }
 
-    // The rows of a statement read forward go to its reader a chunk at a time, the
-    // statement ended first: they are copied aside as read (in one transaction of
-    // their own when none is open), and each chunk is read back from there by a
-    // statement that ends before the reader gets it. A read left open while its
-    // reader writes would fail each write of the reader at once after another
-    // connection's commit (its snapshot too old to write), and would keep the
-    // write-ahead log from starting again however often it is copied.
     // The copy of a forward read's rows: its table taken, and a transaction of its
     // own begun where none is open (one for all the rows copied); rolled back and the
     // table emptied however the read ends.
@@ -1882,12 +1901,8 @@ private:
         bool committed = false;
     };
 
-    // The rows of a statement read forward go to its reader a chunk at a time, the
-    // statement ended first: they are copied aside as read, and each chunk is read
-    // back from there by a statement that ends before the reader gets it. A read
-    // left open while its reader writes would fail each write of the reader at once
-    // after another connection's commit (its snapshot too old to write), and would
-    // keep the write-ahead log from starting again however often it is copied.
+    // The source statement's rows copied, the statement ended, and the copy handed
+    // to the reader a chunk at a time (see the head of this file).
     template<typename ReadRow, typename HandChunk>
     static void handSpooledChunks(Physical &p, SpoolRun &run, int rc, int columns, int chunkRows,
         qsizetype &count, const ReadRow &readRow, const HandChunk &handChunk)
@@ -1927,6 +1942,9 @@ private:
                 if (read != SQLITE_DONE)
                     throw p.error();
             }
+            // Rows gone from the copy (a rollback under the reader) would be waited for forever.
+            if (count == 0 && handed < rows)
+                throw DbError(u"The rows of a forward read were lost from its copy before they were read."_s);
             handed += count;
             handChunk();
         } while (handed < rows);
