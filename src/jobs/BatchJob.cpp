@@ -516,22 +516,12 @@ void BatchJob::runPerRow()
 void BatchJob::runPerRowForward()
 {
     ExpandQueryMacros(qryMain, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
-    // Thrown from the reader to leave the rows not read yet unread.
-    struct RowsEnded { };
     bool entered = false, none = false;
     try {
         qryMain.openInChunks(kChunkRows, [&] {
             if (!entered) {
                 entered = true;
-                int count = qryMain.recordCount();
-                if (count >= kChunkRows) {
-                    TADOQuery counter;
-                    counter.connection = &BatchConnect;
-                    counter.setSQL(FMainCountSQL);
-                    ExpandQueryMacros(counter, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
-                    counter.open();
-                    count = std::max(count, counter.field(0)->asInteger());
-                }
+                const int count = ForwardRowCount(qryMain, FMainCountSQL);
                 OnBatchEnter();
                 none = qryMain.isEmpty();
                 if (none) {
@@ -552,6 +542,30 @@ void BatchJob::runPerRowForward()
     if (OnProgress)
         OnProgress(-1, -1);
     OnBatchExit();
+}
+
+int BatchJob::ForwardRowCount(TADOQuery &xRead, const QString &xCountSQL)
+{
+    const int read = xRead.recordCount();
+    if (read < kChunkRows)
+        return read;
+    QString sql = xCountSQL;
+    if (sql.isEmpty()) {
+        // The selection counted without its order (which a derived table may not have).
+        QString selection = plat::trim(xRead.sqlText());
+        const qsizetype order = selection.lastIndexOf(u" ORDER BY "_s, -1, Qt::CaseInsensitive);
+        if (order > 0 && !selection.mid(order).contains(u')'))
+            selection.truncate(order);
+        sql = u"SELECT COUNT(*) AS FCOUNT FROM ("_s + selection + u") AS DOCUMENTS"_s;
+    }
+    TADOQuery counter;
+    counter.connection = &BatchConnect;
+    if (!dm->PrepareSQL(&counter, sql, false))
+        return read;
+    ExpandQueryMacros(counter, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
+    if (!dm->RunSQL(&counter, FqryTemp, 0, false) || counter.isEmpty())
+        return read;
+    return std::max(read, counter.field(0)->asInteger());
 }
 
 bool BatchJob::StopBeforeNext()

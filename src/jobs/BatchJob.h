@@ -258,6 +258,12 @@ protected:
     bool readsForward() const { return !FMainCountSQL.isEmpty(); }
     // The rows a forward read hands its reader at a time (the driver's and a job's own).
     static constexpr int kChunkRows = 256;
+    // Thrown from a forward read's reader to leave the rows not read yet unread.
+    struct RowsEnded { };
+    // The rows of a forward read for the progress bar, asked with its first chunk: the
+    // chunk's when it is not full, else xCountSQL's count (default: the read's own
+    // statement counted). A count that fails gives the chunk's: it is the bar's only.
+    int ForwardRowCount(TADOQuery &xRead, const QString &xCountSQL = QString());
     // The rows of the main query end after the current one.
     void EndRows() { m_endRows = true; }
     bool StopRequested() const { return m_stopRequested; }

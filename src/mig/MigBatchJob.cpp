@@ -180,7 +180,6 @@ void MigBatchJob::FreeBatch()
     BatchConnect.setDurableCommits(true);
     const auto normal = qScopeGuard([this] { BatchConnect.setDurableCommits(false); });
     // The documents are read forward, a chunk at a time: a period's are never held.
-    struct DocumentsEnded { };
     bool entered = false;
     try {
         RunSQLInChunks(
@@ -189,35 +188,15 @@ void MigBatchJob::FreeBatch()
                 if (!entered) {
                     entered = true;
                     if (qryMain.isEmpty())
-                        throw DocumentsEnded();
-                    StatusStart(0, PRID, documentCount(), 0);
+                        throw RowsEnded();
+                    StatusStart(0, PRID, ForwardRowCount(qryMain), 0);
                 }
                 if (!runDocuments())
-                    throw DocumentsEnded();
+                    throw RowsEnded();
             },
             true);
-    } catch (const DocumentsEnded &) {
+    } catch (const RowsEnded &) {
     }
-}
-
-int MigBatchJob::documentCount()
-{
-    const int read = qryMain.recordCount();
-    if (read < kChunkRows)
-        return read;
-    // The selection counted without its order (which a derived table may not have).
-    QString selection = plat::trim(qryMain.sqlText());
-    const qsizetype order = selection.lastIndexOf(u" ORDER BY "_s, -1, Qt::CaseInsensitive);
-    if (order > 0 && !selection.mid(order).contains(u')'))
-        selection.truncate(order);
-    TADOQuery counter;
-    counter.connection = &BatchConnect;
-    // Only the progress bar's length: a failure is no error of the run.
-    if (!dm->PrepareSQL(
-            &counter, u"SELECT COUNT(*) AS FCOUNT FROM ("_s + selection + u") AS DOCUMENTS"_s, IsReBuildSQL)
-        || !dm->RunSQL(&counter, FqryTemp, 0, false) || counter.isEmpty())
-        return read;
-    return std::max(read, counter.field(0)->asInteger());
 }
 
 QString MigBatchJob::OutputFolderName() const

@@ -188,8 +188,6 @@ private:
     bool checkConditions();
     // The documents of qryMain's rows; false when the run stops.
     bool runDocuments();
-    // The documents the run selected (qryMain holding the first chunk).
-    int documentCount();
     bool processDocument();
     Written writeTemp(const QString &xWC001, const QString &xWC003, QString &xTempFile, QString &xFinalFile,
         QString &xShownFile);
