@@ -411,6 +411,20 @@ TEST_F(KeptFieldsOnAFullDiskTest, ARunOutOfDiskIsMadeWholeByTheRerun)
     }
 }
 
+// The job of a child process on the test's database, prepared for January.
+std::unique_ptr<BatchJob> childJob(ChildDataModule &xChild, const QString &xJob)
+{
+    xChild.dm.FUserID = u"U1"_s;
+    std::unique_ptr<BatchJob> job;
+    if (xJob == u"TAXPB117")
+        job = std::make_unique<TAXPB117Job>(&xChild.dm);
+    else
+        job = std::make_unique<TAXPB02Job>(&xChild.dm);
+    EXPECT_TRUE(job->Prepare());
+    job->Options = JobOptions::parse(kJanuary);
+    return job;
+}
+
 } // namespace
 
 // The child of the kill test: runs the job on the test's database and kills itself
@@ -420,14 +434,7 @@ TEST(KeptFieldsKillChild, DISABLED_DiesAtTheDocument)
     const QStringList given = qEnvironmentVariable(kKillVar).split(u'|');
     ASSERT_EQ(given.size(), 3);
     ChildDataModule child(given[0]);
-    child.dm.FUserID = u"U1"_s;
-    std::unique_ptr<BatchJob> job;
-    if (given[1] == u"TAXPB117")
-        job = std::make_unique<TAXPB117Job>(&child.dm);
-    else
-        job = std::make_unique<TAXPB02Job>(&child.dm);
-    ASSERT_TRUE(job->Prepare());
-    job->Options = JobOptions::parse(kJanuary);
+    const auto job = childJob(child, given[1]);
     const int at = given[2].toInt();
     int document = 0;
     job->OnIdle = [&] {
@@ -450,14 +457,7 @@ TEST(KeptFieldsPauseChild, DISABLED_RunsHoldingTheThirdDocument)
     const QStringList given = qEnvironmentVariable(kPauseVar).split(u'|');
     ASSERT_EQ(given.size(), 3);
     ChildDataModule child(given[0]);
-    child.dm.FUserID = u"U1"_s;
-    std::unique_ptr<BatchJob> job;
-    if (given[1] == u"TAXPB117")
-        job = std::make_unique<TAXPB117Job>(&child.dm);
-    else
-        job = std::make_unique<TAXPB02Job>(&child.dm);
-    ASSERT_TRUE(job->Prepare());
-    job->Options = JobOptions::parse(kJanuary);
+    const auto job = childJob(child, given[1]);
     // After each document; the rows' end while the run still holds its months.
     job->OnProgress = [&](int documents, int max) {
         QFile marker(given[2] + (max < 0 ? u"-end"_s : QString()));
