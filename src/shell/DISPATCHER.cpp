@@ -233,7 +233,7 @@ bool TfrmDispatcher::Init()
 {
     const bool result = TfrmBaseQry::Init();
     LoadPrid();
-    if (Glb->ExeFile.toUpper().contains(u"_SCH"_s)) {
+    if (dispatch::startedAsDispatcher()) {
         chkAuto->setChecked(true);
         chkAuto->setEnabled(true);
     }

@@ -1,5 +1,6 @@
 #include "shell/DispatcherLists.h"
 
+#include "core/Global.h"
 #include "core/NowTexts.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
@@ -16,6 +17,11 @@
 using namespace Qt::StringLiterals;
 
 namespace dispatch {
+
+bool startedAsDispatcher()
+{
+    return Glb->ExeFile.toUpper().contains(u"_SCH"_s);
+}
 
 void showOptions(TdmBase &xDm, QTableWidget *xGrid, const QString &xOptions, const QString &xKind)
 {

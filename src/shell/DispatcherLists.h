@@ -17,6 +17,9 @@ class TdmBase;
 
 namespace dispatch {
 
+// The program was started as the unattended dispatcher (under a name holding "_SCH").
+QN_UI_EXPORT bool startedAsDispatcher();
+
 // The options of a row (參數內容, 分類) into the grid; an option text that is not
 // XML leaves the grid empty.
 QN_UI_EXPORT void showOptions(

@@ -15,6 +15,7 @@
 #include "platform/Process.h"
 #include "platform/SettingsStore.h"
 #include "platform/TrimText.h"
+#include "shell/DispatcherLists.h"
 #include "shell/FormServices.h"
 #include "shell/ProgramCodes.h"
 #include "shell/ShellHooks.h"
@@ -710,7 +711,7 @@ void TfrmMdiParient::placeWindow(WindowPlacement xPlacement)
 
 bool TfrmMdiParient::RunsUnattended() const
 {
-    return IsCalledRun || !plat::messages().interactive() || Glb->ExeFile.toUpper().contains(u"_SCH"_s);
+    return IsCalledRun || !plat::messages().interactive() || dispatch::startedAsDispatcher();
 }
 
 void TfrmMdiParient::MyCheckFileAge()
