@@ -513,9 +513,89 @@ void BatchJob::runPerRow()
     OnBatchExit();
 }
 
+// Documents read forward commit together: each is a savepoint of its group's
+// transaction, rolled back alone when it fails, and the group commits at its chunk's
+// end, after kDocumentGroupMs, or where the rows end. A document then costs no commit of its
+// own (the locks taken again, the log's write, the schema's check), another process's
+// writer waits one group at most, and a killed run leaves its last group unwritten for
+// the rerun. Where a nested rollback undoes the outer work too (SQL Server), each
+// document commits alone.
+struct BatchJob::DocumentGroup {
+    std::optional<plat::db::Transaction> transaction;
+    QElapsedTimer started;
+    int commitsBefore = 0; // FCommits as the group began
+    QString first, last; // the documents it counted, as their lines name them
+};
+
+void BatchJob::openGroup()
+{
+    if (!m_group || m_group->transaction)
+        return;
+    m_group->transaction.emplace(BatchConnect);
+    m_group->started.start();
+    m_group->commitsBefore = FCommits;
+    m_group->first.clear();
+    m_group->last.clear();
+}
+
+void BatchJob::documentDone(bool xCounted, const QString &xReason)
+{
+    if (!m_group || !m_group->transaction)
+        return;
+    if (xCounted) {
+        const QString document = CurrentDocument();
+        if (m_group->first.isEmpty())
+            m_group->first = document;
+        m_group->last = document;
+    }
+    if (BatchConnect.transactionLost())
+        groupLost(xReason);
+    else if (m_group->started.elapsed() >= kDocumentGroupMs)
+        closeGroup();
+}
+
+void BatchJob::closeGroup()
+{
+    if (!m_group || !m_group->transaction)
+        return;
+    try {
+        m_group->transaction->commit();
+        m_group->transaction.reset();
+    } catch (const std::exception &e) {
+        groupLost(plat::errorText(e));
+    }
+}
+
+void BatchJob::groupLost(const QString &xReason)
+{
+    try {
+        m_group->transaction->rollback();
+    } catch (const std::exception &) {
+        // Rolled back by the database already: the level is closed all the same.
+    }
+    m_group->transaction.reset();
+    const int lost = FCommits - m_group->commitsBefore;
+    if (lost <= 0)
+        return;
+    FCommits -= lost;
+    FRollBacks += lost;
+    QString documents;
+    if (!m_group->first.isEmpty())
+        documents = u" 單據:"_s + m_group->first
+            + (m_group->first == m_group->last ? QString() : QString(u'～' + m_group->last));
+    addResultError(
+        LangText(u" 交易已由資料庫回復, 其中已完成之 %1 筆未寫入!!"_s,
+            u" the database rolled the transaction back: %1 documents done in it were not written!!"_s)
+            .arg(lost)
+        + xReason + documents);
+}
+
 void BatchJob::runPerRowForward()
 {
     ExpandQueryMacros(qryMain, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
+    if (BatchConnect.rollsBackLevelsAlone())
+        m_group = std::make_unique<DocumentGroup>();
+    const auto ungrouped = qScopeGuard([this] { m_group.reset(); });
     bool entered = false, none = false;
     try {
         qryMain.openInChunks(kChunkRows, [&] {
@@ -531,6 +611,7 @@ void BatchJob::runPerRowForward()
                 StatusStart(0, PRID, count, 0);
                 qryMain.first();
             }
+            const auto committed = qScopeGuard([this] { closeGroup(); });
             for (; !qryMain.eof(); qryMain.next())
                 if (!runOneRow())
                     throw RowsEnded();
@@ -608,11 +689,13 @@ void BatchJob::OnOneBatch()
     // its document as its work would.
     std::optional<plat::db::Transaction> transaction;
     try {
+        openGroup();
         transaction.emplace(BatchConnect);
         DoOneBatch();
         transaction->commit();
         if (FIsAffected)
             ++FCommits;
+        documentDone(FIsAffected, QString());
     } catch (const std::exception &e) {
         if (transaction)
             transaction->rollback();
@@ -620,6 +703,7 @@ void BatchJob::OnOneBatch()
         const QString document = CurrentDocument();
         addResultError(u" OnOneBatch RollBack !!"_s + plat::errorText(e)
             + (document.isEmpty() ? QString() : u" 單據:"_s + document));
+        documentDone(false, plat::errorText(e));
     }
 }
 

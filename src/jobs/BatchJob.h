@@ -8,7 +8,8 @@
 //     OnOneBatch (DoOneBatch in a transaction of its own on BatchConnect) and
 //     AfterOneBatch; OnBatchExit. No row: "無符合之資料!!", no OnBatchExit.
 //     qryMain is read whole, or forward a chunk at a time when the job gives
-//     FMainCountSQL (readsForward()).
+//     FMainCountSQL (readsForward()). Rows read forward commit in groups: each
+//     document a savepoint of its group's transaction (DocumentGroup).
 //   free route (MakeMainSQL sets FHaveMainSQL False): OnBatchEnter, SelfBatch
 //     (which calls FreeBatch), OnBatchExit, without a transaction of the driver.
 //
@@ -157,6 +158,9 @@ public:
         ForegroundRun &operator=(const ForegroundRun &) = delete;
     };
     static bool ForegroundRunning();
+    // The longest a group of documents read forward stays uncommitted (in milliseconds,
+    // past its last document): a chunk's documents commit together within it.
+    static constexpr qint64 kDocumentGroupMs = 200;
 
     // ----- the result
     bool FHaveMainSQL = true;
@@ -286,6 +290,17 @@ private:
     QString conditionValue(const JobCondition &xCondition) const;
     void runPerRow();
     void runPerRowForward();
+    // The open group of documents read forward; null where documents commit alone.
+    struct DocumentGroup;
+    std::unique_ptr<DocumentGroup> m_group;
+    // Before a document: the group's transaction begun when none is open.
+    void openGroup();
+    // After a document (xCounted: counted as a commit): a group the database rolled back
+    // is told, one due is committed.
+    void documentDone(bool xCounted, const QString &xReason);
+    // Commits the group (a failed commit: its documents counted as failures).
+    void closeGroup();
+    void groupLost(const QString &xReason);
     // One row of the main query; false when the rows end here.
     bool runOneRow();
     void runFree();

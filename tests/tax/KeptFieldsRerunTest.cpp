@@ -108,8 +108,8 @@ protected:
 };
 
 // A child process runs the job and is killed (SIGKILL) as it comes to a document
-// (the first, the fifth) or after the last (before the run's end); then a run in
-// this process.
+// (the first, the fifth: its second document is slow, so the first two commit as a
+// group) or after the last (before the run's end); then a run in this process.
 TEST_F(KeptFieldsRerunTest, ARunKilledAtAnyDocumentIsMadeWholeByTheRerun)
 {
     for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
@@ -129,8 +129,9 @@ TEST_F(KeptFieldsRerunTest, ARunKilledAtAnyDocumentIsMadeWholeByTheRerun)
             ASSERT_TRUE(child.waitForStarted());
             ASSERT_TRUE(child.waitForFinished(60000));
             ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the run ended without the kill";
-            // The earlier vouchers went; the documents before the kill have their new ones.
-            EXPECT_EQ(written().size(), document == 0 ? 10 : document - 1);
+            // The earlier vouchers went; the documents of the groups committed before the
+            // kill have their new ones (the first two, the second slow), all after the last.
+            EXPECT_EQ(written().size(), document == 0 ? 10 : document == 5 ? 2 : 0);
             QStringList expected = reference;
             if (document == 5) {
                 // What is typed meanwhile on a new voucher is what the rerun keeps.
@@ -206,9 +207,10 @@ TEST_F(KeptFieldsRerunTest, TwoRunsOverOneMonthTakeTurns)
     }
 }
 
-// Another's write lock held past the wait (shortened here) as a document comes: the
-// run says it waits, counts that document a failure naming it, writes the others and
-// keeps its fields for the rerun, which ends as a clean run.
+// Another's write lock taken between two groups of documents (the third document slow)
+// and held past the wait (shortened here) as the fifth comes: the run says it waits,
+// counts that document a failure naming it, writes the others and keeps its fields for
+// the rerun, which ends as a clean run.
 TEST_F(KeptFieldsRerunTest, ADocumentGivenUpOnAnothersLockIsAFailureNamedAndTheRerunMendsIt)
 {
     dm->ADOConnection1.setLockWait(3500);
@@ -221,6 +223,8 @@ TEST_F(KeptFieldsRerunTest, ADocumentGivenUpOnAnothersLockIsAFailureNamedAndTheR
         HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
         const auto held = runJob(jobName, [&](BatchJob &job) {
             job.OnProgress = [&](int documents, int max) {
+                if (max >= 0 && documents == 3)
+                    QThread::msleep(BatchJob::kDocumentGroupMs + 50);
                 if (max >= 0 && documents == 4)
                     EXPECT_TRUE(other.hold());
                 else if (documents == 5)
@@ -263,6 +267,37 @@ TEST_F(KeptFieldsRerunTest, ADocumentThatFailedKeepsItsFieldsForTheRerun)
                 ->FErrors,
             0);
         EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXPB02KEPT WHERE MC021='3'"_s), QStringList { u"1"_s });
+        const auto rerun = runJob(jobName);
+        EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
+        EXPECT_EQ(outcome(), reference);
+    }
+}
+
+// A document whose write makes the database roll the whole transaction back (a trigger's
+// RAISE(ROLLBACK) on the first serial it tries) takes the documents of its group done
+// before it: they are counted as failures beside it and named; nothing more of it runs
+// (its retry with the next serial would run outside any transaction, committed alone);
+// the next documents are written in a group of their own, every count matches what was
+// written, and the rerun ends as a clean run.
+TEST_F(KeptFieldsRerunTest, ADocumentThatRollsBackItsGroupCountsTheGroupsDocumentsAsFailures)
+{
+    for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
+        SCOPED_TRACE(jobName.toStdString());
+        const QStringList reference = clean(jobName, tagOf(jobName));
+        earlier(tagOf(jobName));
+        rawSql("CREATE TRIGGER refuse BEFORE INSERT ON TAXMC WHEN NEW.MC010='AB00000003' "
+               "AND NEW.MC006='0000033' BEGIN SELECT RAISE(ROLLBACK,'rolled back'); END");
+        const auto failed = runJob(jobName);
+        const QString text = failed->resultText();
+        EXPECT_EQ(failed->FRollBacks, 3) << text.toStdString();
+        EXPECT_EQ(failed->FCommits, 1 + 7) << text.toStdString(); // the deletion's and the documents'
+        EXPECT_EQ(written().size(), 7);
+        EXPECT_TRUE(text.contains(u"單據:A1-3"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"其中已完成之 2 筆未寫入!!"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"單據:A1-1～A1-2"_s)) << text.toStdString();
+        EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXPB02KEPT WHERE MC020='A1' AND MC021 IN ('1','2','3')"_s),
+            QStringList { u"4"_s });
+        rawSql("DROP TRIGGER refuse");
         const auto rerun = runJob(jobName);
         EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
         EXPECT_EQ(outcome(), reference);
@@ -440,6 +475,8 @@ TEST(KeptFieldsKillChild, DISABLED_DiesAtTheDocument)
     job->OnIdle = [&] {
         if (++document == at)
             ::kill(::getpid(), SIGKILL);
+        if (document == 2 && at > 2)
+            QThread::msleep(BatchJob::kDocumentGroupMs + 50);
     };
     job->OnProgress = [&](int, int max) {
         if (max < 0 && at == 0)

@@ -185,6 +185,16 @@ void Connection::setReadingOnce(bool on)
     }
 }
 
+bool Connection::rollsBackLevelsAlone()
+{
+    return session().rollsBackLevelsAlone();
+}
+
+bool Connection::transactionLost()
+{
+    return m_transactionLevel > 0 && m_session && m_session->transactionLost();
+}
+
 void Connection::beginTrans()
 {
     session().beginTransaction();

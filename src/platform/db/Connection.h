@@ -63,6 +63,13 @@ public:
     void rollbackTrans();
     int transactionLevel() const { return m_transactionLevel; }
     bool inTransaction() const { return m_transactionLevel > 0; }
+    // A nested transaction's rollback undoes its own work alone and keeps the outer
+    // transaction's (savepoints: the embedded database; elsewhere it undoes all).
+    bool rollsBackLevelsAlone();
+    // A transaction is open on the connection, but the database rolled it back itself
+    // (an interrupted write, a trigger's RAISE(ROLLBACK)): its work is gone, and its
+    // rollback closes it.
+    bool transactionLost();
     // While on, a commit is on the disk before it returns: for work followed by an
     // outside effect (a file placed for another program after the mark's commit).
     void setDurableCommits(bool on);

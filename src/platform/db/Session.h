@@ -65,6 +65,10 @@ public:
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;
     virtual void rollbackTransaction() = 0;
+    // A nested level's rollback undoes its own work alone, the outer levels' kept.
+    virtual bool rollsBackLevelsAlone() const { return false; }
+    // A transaction is open here, but the database has rolled it back itself.
+    virtual bool transactionLost() const { return false; }
     // Commits synced to the disk before they return (for work an outside effect follows).
     virtual void setDurableCommits(bool on) { (void)on; }
     // While on, the work reads most rows once (a period's documents): the

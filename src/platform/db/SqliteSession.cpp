@@ -409,6 +409,16 @@ public:
     // The database holds no transaction (after BEGIN, only an error that made
     // SQLite roll the whole transaction back ends it: a full disk, an I/O error).
     bool outsideTransaction() const { return sqlite3_get_autocommit(m_db) != 0; }
+    // The database rolled back the open transaction itself (an interrupted write, a
+    // trigger's RAISE(ROLLBACK)): no more of its work runs, which would run outside any
+    // transaction, each statement committed alone, until its levels are rolled back.
+    void refuseLostTransaction() const
+    {
+        if (savepointDepth > 0 && outsideTransaction())
+            throw DbError(u"The current transaction cannot be committed and cannot support operations that "
+                          u"write to the log file. Roll back the transaction."_s,
+                u"25000"_s, 3930);
+    }
 
     void exec(const QString &sql)
     {
@@ -1298,6 +1308,7 @@ public:
     void beginTransaction() override
     {
         Physical &p = physical();
+        p.refuseLostTransaction();
         if (p.savepointDepth == 0 && !p.outsideTransaction())
             p.exec(u"ROLLBACK"_s); // left by a rollback that failed
         if (p.savepointDepth == 0) {
@@ -1326,6 +1337,13 @@ public:
         p.transactionClosed(false);
         if (p.savepointDepth == 0)
             p.transactionEnded();
+    }
+
+    bool rollsBackLevelsAlone() const override { return true; }
+
+    bool transactionLost() const override
+    {
+        return m_physical && m_ownSavepoints > 0 && m_physical->outsideTransaction();
     }
 
     void rollbackTransaction() override
@@ -1733,6 +1751,7 @@ private:
 
     qint64 step(Physical &p, CachedStatement &cached, const QList<BoundValue> &params, Rows *out)
     {
+        p.refuseLostTransaction();
         if (!cached.slotsKnown)
             describeSlots(cached);
         sqlite3_stmt *stmt = cached.stmt;
