@@ -505,9 +505,8 @@ void BatchJob::runPerRow()
         return;
     }
     StatusStart(0, PRID, qryMain.recordCount(), 0);
-    for (qryMain.first(); !qryMain.eof(); qryMain.next())
-        if (!runOneRow())
-            break;
+    qryMain.first();
+    WalkDocuments(qryMain, [this] { return runOneRow(); });
     if (OnProgress)
         OnProgress(-1, -1);
     OnBatchExit();
@@ -592,37 +591,68 @@ void BatchJob::groupLost(const QString &xReason)
 
 void BatchJob::runPerRowForward()
 {
-    ExpandQueryMacros(qryMain, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
     if (BatchConnect.rollsBackLevelsAlone())
         m_group = std::make_unique<DocumentGroup>();
     const auto ungrouped = qScopeGuard([this] { m_group.reset(); });
-    bool entered = false, none = false;
-    try {
-        qryMain.openInChunks(kChunkRows, [&] {
-            if (!entered) {
-                entered = true;
-                const int count = ForwardRowCount(qryMain, FMainCountSQL);
-                OnBatchEnter();
-                none = qryMain.isEmpty();
-                if (none) {
-                    addResult(MsgStr(u"B"_s, u"100017"_s, u"無符合之資料!!"_s));
-                    throw RowsEnded();
-                }
-                StatusStart(0, PRID, count, 0);
-                qryMain.first();
+    bool walked = false;
+    ReadForward(
+        qryMain, FMainCountSQL,
+        [&](int xCount) {
+            OnBatchEnter();
+            if (qryMain.isEmpty()) {
+                addResult(MsgStr(u"B"_s, u"100017"_s, u"無符合之資料!!"_s));
+                return false;
             }
-            const auto committed = qScopeGuard([this] { closeGroup(); });
-            for (; !qryMain.eof(); qryMain.next())
-                if (!runOneRow())
-                    throw RowsEnded();
-        });
-    } catch (const RowsEnded &) {
-    }
-    if (none || !entered)
+            walked = true;
+            StatusStart(0, PRID, xCount, 0);
+            return true;
+        },
+        [this] { return runOneRow(); }, [this] { closeGroup(); });
+    if (!walked)
         return;
     if (OnProgress)
         OnProgress(-1, -1);
     OnBatchExit();
+}
+
+bool BatchJob::WalkDocuments(TADOQuery &xRows, const std::function<bool()> &xDocument)
+{
+    for (; !xRows.eof(); xRows.next()) {
+        if (StopBeforeNext())
+            return false;
+        const bool goOn = xDocument();
+        StatusProcess();
+        if (!goOn)
+            return false;
+    }
+    return true;
+}
+
+void BatchJob::ReadForward(TADOQuery &xRead, const QString &xCountSQL, const std::function<bool(int)> &xEnter,
+    const std::function<bool()> &xDocument, const std::function<void()> &xChunkEnd)
+{
+    struct RowsEnded { }; // leaves the rows not read yet unread
+    bool entered = false;
+    try {
+        RunSQLInChunks(
+            &xRead, FqryTemp, kChunkRows,
+            [&] {
+                if (!entered) {
+                    entered = true;
+                    if (!xEnter(ForwardRowCount(xRead, xCountSQL)))
+                        throw RowsEnded();
+                    xRead.first();
+                }
+                const auto ended = qScopeGuard([&xChunkEnd] {
+                    if (xChunkEnd)
+                        xChunkEnd();
+                });
+                if (!WalkDocuments(xRead, xDocument))
+                    throw RowsEnded();
+            },
+            true);
+    } catch (const RowsEnded &) {
+    }
 }
 
 int BatchJob::ForwardRowCount(TADOQuery &xRead, const QString &xCountSQL)
@@ -668,8 +698,6 @@ void BatchJob::sayStopped()
 
 bool BatchJob::runOneRow()
 {
-    if (StopBeforeNext())
-        return false;
     m_endRows = false;
     try {
         if (BeforeOneBatch()) {
@@ -679,7 +707,6 @@ bool BatchJob::runOneRow()
     } catch (const std::exception &e) {
         addResultError(u"BeforeOneBatch or AfterOneBatch Error!!"_s + plat::errorText(e));
     }
-    StatusProcess();
     return !m_endRows;
 }
 

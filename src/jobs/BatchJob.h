@@ -262,12 +262,22 @@ protected:
     bool readsForward() const { return !FMainCountSQL.isEmpty(); }
     // The rows a forward read hands its reader at a time (the driver's and a job's own).
     static constexpr int kChunkRows = 256;
-    // Thrown from a forward read's reader to leave the rows not read yet unread.
-    struct RowsEnded { };
     // The rows of a forward read for the progress bar, asked with its first chunk: the
     // chunk's when it is not full, else xCountSQL's count (default: the read's own
     // statement counted). A count that fails gives the chunk's: it is the bar's only.
     int ForwardRowCount(TADOQuery &xRead, const QString &xCountSQL = QString());
+    // The walk of a job's documents, every route's: the rows of xRows from its current
+    // one, and between two the window's turn and a stop asked for (StopBeforeNext);
+    // xDocument works the current one and answers whether the rows go on; each worked
+    // counts on the progress bar. False when they ended early.
+    bool WalkDocuments(TADOQuery &xRows, const std::function<bool()> &xDocument);
+    // xRead read forward, a chunk of kChunkRows at a time, each chunk's documents walked
+    // (WalkDocuments). xEnter comes first, with the rows counted for the bar
+    // (ForwardRowCount with xCountSQL), and answers whether they are walked; xChunkEnd
+    // follows each chunk's walk however it ended. A read that fails: its error line and
+    // box (RunSQLInChunks).
+    void ReadForward(TADOQuery &xRead, const QString &xCountSQL, const std::function<bool(int)> &xEnter,
+        const std::function<bool()> &xDocument, const std::function<void()> &xChunkEnd = {});
     // The rows of the main query end after the current one.
     void EndRows() { m_endRows = true; }
     bool StopRequested() const { return m_stopRequested; }
@@ -301,7 +311,8 @@ private:
     // Commits the group (a failed commit: its documents counted as failures).
     void closeGroup();
     void groupLost(const QString &xReason);
-    // One row of the main query; false when the rows end here.
+    // The driver's document: the current row of the main query through the row hooks;
+    // false when the rows end here.
     bool runOneRow();
     void runFree();
     // Waits until no other run of the job holds one of its months; false when stopped

@@ -180,23 +180,15 @@ void MigBatchJob::FreeBatch()
     BatchConnect.setDurableCommits(true);
     const auto normal = qScopeGuard([this] { BatchConnect.setDurableCommits(false); });
     // The documents are read forward, a chunk at a time: a period's are never held.
-    bool entered = false;
-    try {
-        RunSQLInChunks(
-            &qryMain, FqryTemp, kChunkRows,
-            [&] {
-                if (!entered) {
-                    entered = true;
-                    if (qryMain.isEmpty())
-                        throw RowsEnded();
-                    StatusStart(0, PRID, ForwardRowCount(qryMain), 0);
-                }
-                if (!runDocuments())
-                    throw RowsEnded();
-            },
-            true);
-    } catch (const RowsEnded &) {
-    }
+    ReadForward(
+        qryMain, QString(),
+        [this](int xCount) {
+            if (qryMain.isEmpty())
+                return false;
+            StatusStart(0, PRID, xCount, 0);
+            return true;
+        },
+        [this] { return processDocument(); });
 }
 
 QString MigBatchJob::OutputFolderName() const
@@ -223,19 +215,8 @@ bool MigBatchJob::CheckOutputFolder()
 
 void MigBatchJob::DoOneBatch()
 {
-    runDocuments();
-}
-
-bool MigBatchJob::runDocuments()
-{
-    for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
-        if (StopBeforeNext())
-            return false;
-        if (!processDocument())
-            return false;
-        StatusProcess();
-    }
-    return true;
+    qryMain.first();
+    WalkDocuments(qryMain, [this] { return processDocument(); });
 }
 
 // One document in one transaction; false stops the run.

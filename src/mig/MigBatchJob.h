@@ -186,8 +186,6 @@ protected:
 private:
     enum class Written { None, Staged, Refused, Failed };
     bool checkConditions();
-    // The documents of qryMain's rows; false when the run stops.
-    bool runDocuments();
     bool processDocument();
     Written writeTemp(const QString &xWC001, const QString &xWC003, QString &xTempFile, QString &xFinalFile,
         QString &xShownFile);
