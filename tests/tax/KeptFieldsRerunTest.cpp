@@ -105,6 +105,24 @@ protected:
         return result;
     }
     static QString tagOf(const QString &xJob) { return xJob == u"TAXPB117" ? u"'COPTG'"_s : u"NULL"_s; }
+    // A run from the earlier vouchers whose write of the third bill's voucher a trigger
+    // refuses (xWhen: more of its condition; xRaise: its RAISE); the trigger gone after.
+    std::unique_ptr<BatchJob> refusedRun(const QString &xJob, const QString &xWhen, const QString &xRaise)
+    {
+        earlier(tagOf(xJob));
+        rawSql(u"CREATE TRIGGER refuse BEFORE INSERT ON TAXMC WHEN NEW.MC010='AB00000003'"_s + xWhen
+            + u" BEGIN SELECT "_s + xRaise + u"; END"_s);
+        auto job = runJob(xJob);
+        rawSql(u"DROP TRIGGER refuse"_s);
+        return job;
+    }
+    // The rerun ends as the clean run.
+    void rerunEndsClean(const QString &xJob, const QStringList &xReference)
+    {
+        const auto rerun = runJob(xJob);
+        EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
+        EXPECT_EQ(outcome(), xReference);
+    }
 };
 
 // A child process runs the job and is killed (SIGKILL) as it comes to a document
@@ -252,24 +270,18 @@ TEST_F(KeptFieldsRerunTest, ADocumentThatFailedKeepsItsFieldsForTheRerun)
     for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
         SCOPED_TRACE(jobName.toStdString());
         const QStringList reference = clean(jobName, tagOf(jobName));
-        earlier(tagOf(jobName));
-        rawSql("CREATE TRIGGER refuse BEFORE INSERT ON TAXMC WHEN NEW.MC010='AB00000003' "
-               "BEGIN SELECT RAISE(ABORT,'refused'); END");
-        const auto failed = runJob(jobName);
+        const auto failed = refusedRun(jobName, QString(), u"RAISE(ABORT,'refused')"_s);
         EXPECT_EQ(failed->FRollBacks, 1) << failed->resultText().toStdString();
         EXPECT_EQ(written().size(), 9);
         EXPECT_EQ(rows(u"SELECT MC024 FROM TAXPB02KEPT WHERE MC020='A1' AND MC021='3'"_s),
             QStringList { u"品名4"_s });
-        rawSql("DROP TRIGGER refuse");
         // A run over another month neither takes nor removes them.
         EXPECT_EQ(
             runJob(jobName, [](BatchJob &job) { job.Options = JobOptions::parse(u"sp02=2024/02,2024/02"_s); })
                 ->FErrors,
             0);
         EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXPB02KEPT WHERE MC021='3'"_s), QStringList { u"1"_s });
-        const auto rerun = runJob(jobName);
-        EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
-        EXPECT_EQ(outcome(), reference);
+        rerunEndsClean(jobName, reference);
     }
 }
 
@@ -284,10 +296,8 @@ TEST_F(KeptFieldsRerunTest, ADocumentThatRollsBackItsGroupCountsTheGroupsDocumen
     for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
         SCOPED_TRACE(jobName.toStdString());
         const QStringList reference = clean(jobName, tagOf(jobName));
-        earlier(tagOf(jobName));
-        rawSql("CREATE TRIGGER refuse BEFORE INSERT ON TAXMC WHEN NEW.MC010='AB00000003' "
-               "AND NEW.MC006='0000033' BEGIN SELECT RAISE(ROLLBACK,'rolled back'); END");
-        const auto failed = runJob(jobName);
+        const auto failed
+            = refusedRun(jobName, u" AND NEW.MC006='0000033'"_s, u"RAISE(ROLLBACK,'rolled back')"_s);
         const QString text = failed->resultText();
         EXPECT_EQ(failed->FRollBacks, 3) << text.toStdString();
         EXPECT_EQ(failed->FCommits, 1 + 7) << text.toStdString(); // the deletion's and the documents'
@@ -297,10 +307,7 @@ TEST_F(KeptFieldsRerunTest, ADocumentThatRollsBackItsGroupCountsTheGroupsDocumen
         EXPECT_TRUE(text.contains(u"單據:A1-1～A1-2"_s)) << text.toStdString();
         EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXPB02KEPT WHERE MC020='A1' AND MC021 IN ('1','2','3')"_s),
             QStringList { u"4"_s });
-        rawSql("DROP TRIGGER refuse");
-        const auto rerun = runJob(jobName);
-        EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
-        EXPECT_EQ(outcome(), reference);
+        rerunEndsClean(jobName, reference);
     }
 }
 
