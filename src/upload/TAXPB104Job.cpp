@@ -372,6 +372,8 @@ void TAXPB104Job::FreeBatch()
     // Each voucher's marks are on the disk before its file is placed.
     BatchConnect.setDurableCommits(true);
     const auto normal = qScopeGuard([this] { BatchConnect.setDurableCommits(false); });
+    // Read whole, once: the voiding stage walks the very vouchers the issuing stage walked
+    // (a voucher another run adds meanwhile is not voided without its issue).
     RunSQL(&qryMain, FqryTemp, 0, true);
     runStage(Stage::C0401);
     FIssueBatch = FBatchNo;
