@@ -817,12 +817,16 @@ void TAXPB03Job::writeVoucherLines()
 {
     const bool staged = Staged();
     QString sql;
+    // The columns the lines are made of (the forward read copies what it reads).
     if (staged)
-        sql = u" SELECT * FROM $$TAXMF AS TAXMF  WHERE 1=1 "_s + companyWhere(u"MF001"_s)
-            + monthWhere(u"MF002"_s) + kindWhere(true, false) + u" ORDER BY MF005 "_s;
+        sql = u" SELECT MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF011,MF012,MF013,MF014,"
+              u"MF015,MF016 FROM $$TAXMF AS TAXMF  WHERE 1=1 "_s
+            + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s) + kindWhere(true, false) + u" ORDER BY MF005 "_s;
     else
-        sql = u" SELECT * FROM $$TAXMC TAXMC  WHERE 1=1 "_s + companyWhere(u"MC001"_s)
-            + monthWhere(u"MC002"_s) + kindWhere(false, false) + exportExclusion() + u" ORDER BY MC006 "_s;
+        sql = u" SELECT MC001,MC002,MC004,MC005,MC006,MC007,MC008,MC009,MC010,MC011,MC012,MC013,MC014,MC015,"
+              u"MC016,MC027 FROM $$TAXMC TAXMC  WHERE 1=1 "_s
+            + companyWhere(u"MC001"_s) + monthWhere(u"MC002"_s) + kindWhere(false, false) + exportExclusion()
+            + u" ORDER BY MC006 "_s;
     PrepareSQL(&qryWrite, sql);
     const QString serialColumn = staged ? u"MF005"_s : u"MC006"_s;
     const QString companyColumn = staged ? u"MF001"_s : u"MC001"_s;
