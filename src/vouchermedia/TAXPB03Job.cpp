@@ -821,7 +821,8 @@ void TAXPB03Job::writeVoucherLines()
     if (staged)
         sql = u" SELECT MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF011,MF012,MF013,MF014,"
               u"MF015,MF016 FROM $$TAXMF AS TAXMF  WHERE 1=1 "_s
-            + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s) + kindWhere(true, false) + u" ORDER BY MF005 "_s;
+            + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s) + kindWhere(true, false)
+            + u" ORDER BY MF005 "_s;
     else
         sql = u" SELECT MC001,MC002,MC004,MC005,MC006,MC007,MC008,MC009,MC010,MC011,MC012,MC013,MC014,MC015,"
               u"MC016,MC027 FROM $$TAXMC TAXMC  WHERE 1=1 "_s
