@@ -535,14 +535,8 @@ void TAXPB03Job::renumberVouchers()
                     : Fcbo03 == u"2"_s ? u" AND SUBSTRING(MF003,1,1)='3' "_s
                                        : QString()),
         FqryTemp, 0, true);
-    TADOQuery list, setMark, setSerial, setLines;
-    for (TADOQuery *query : { &list, &setMark, &setSerial, &setLines })
-        query->connection = &BatchConnect;
-    const QString key = u" WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006C "_s;
-    PrepareSQL(&setMark, u" UPDATE $$TAXMC SET MC006=:MC006,MC016='N' "_s + key);
-    PrepareSQL(&setSerial, u" UPDATE $$TAXMC SET MC006=:MC006 "_s + key);
-    PrepareSQL(&setLines,
-        u" UPDATE $$TAXMD SET MD004=:MD004  WHERE MD001=:MD001 AND MD002=:MD002 AND MD004=:MD004C "_s);
+    TADOQuery list;
+    list.connection = &BatchConnect;
     const QString select
         = u" SELECT MC001,MC002,MC003,SUBSTRING(MC004,1,1) AS MC004A,SUBSTRING(MC004,2,1) AS "
           u"MC004B ,MC007 ,MC006,MC008 FROM $$TAXMC AS TAXMC  WHERE 1=1 "_s
@@ -559,62 +553,170 @@ void TAXPB03Job::renumberVouchers()
             + keys;
     }
     for (const bool final : { false, true }) {
+        // The second order reads the serials the first pass gave (its ties, MC006).
         PrepareSQL(&list, select + (final ? second : renumberOrder(false)));
-        int counter = 0;
-        // Read forward (sorted by the statement before its first row), a chunk at a time.
-        RunSQLInChunks(
-            &list, FqryTemp, kChunkRows,
-            [&] {
-                for (; !list.eof(); list.next()) {
-                    const QString company = list.fieldByName(u"MC001"_s).asString();
-                    const QString month = list.fieldByName(u"MC002"_s).asString();
-                    const QString old = list.fieldByName(u"MC006"_s).asString();
-                    const QString format = plat::trim(
-                        list.fieldByName(u"MC004A"_s).asString() + list.fieldByName(u"MC004B"_s).asString());
-                    const auto run = [&](const QString &serial) {
-                        TADOQuery *update = keepsSummaryMark(format) ? &setSerial : &setMark;
-                        return dm->RunSQL(update, QVariantList { serial, company, month, old }, 0, false)
-                            && dm->RunSQL(&setLines, QVariantList { serial, company, month, old }, 0, false);
-                    };
-                    updateSerial(run, counter, final,
-                        u"申報公司:"_s + company + u" 年月:"_s + month + u" 流水號:"_s + old);
-                    if (OnIdle)
-                        OnIdle();
-                }
-            },
-            true);
+        renumberPass(list, final, false);
     }
 }
 
 void TAXPB03Job::renumberStaged()
 {
-    TADOQuery list, update;
+    TADOQuery list;
     list.connection = &BatchConnect;
-    update.connection = &BatchConnect;
-    PrepareSQL(&update,
-        u" UPDATE $$TAXMF SET MF005=:MF005A WHERE MF001=:MF001 and MF002=:MF002 and MF005=:MF005B "_s);
     const QString select = u" SELECT MF001,MF002,SUBSTRING(MF003,1,1) AS MF003A,SUBSTRING(MF003,1,2) AS "
                            u"MF003B,MF006,MF005 FROM $$TAXMF AS TAXMF  WHERE 1=1 "_s
         + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s) + renumberOrder(true);
     PrepareSQL(&list, select);
-    for (const bool final : { false, true }) {
-        int counter = 0;
+    for (const bool final : { false, true })
+        renumberPass(list, final, true);
+}
+
+TAXPB03Job::ListedRow TAXPB03Job::listedRow(TADOQuery &xList, bool xStaged)
+{
+    ListedRow row;
+    row.company = xList.fieldByName(xStaged ? u"MF001"_s : u"MC001"_s).asString();
+    row.month = xList.fieldByName(xStaged ? u"MF002"_s : u"MC002"_s).asString();
+    row.old = xList.fieldByName(xStaged ? u"MF005"_s : u"MC006"_s).asString();
+    if (!xStaged)
+        row.keepsMark = keepsSummaryMark(plat::trim(
+            xList.fieldByName(u"MC004A"_s).asString() + xList.fieldByName(u"MC004B"_s).asString()));
+    return row;
+}
+
+void TAXPB03Job::renumberPass(TADOQuery &xList, bool xFinal, bool xStaged)
+{
+    {
+        plat::db::Transaction attempt(BatchConnect);
+        if (renumberAtOnce(xList, xFinal, xStaged)) {
+            attempt.commit();
+            return;
+        }
+    }
+    renumberOneByOne(xList, xFinal, xStaged);
+}
+
+bool TAXPB03Job::renumberAtOnce(TADOQuery &xList, bool xFinal, bool xStaged)
+{
+    TADOQuery table, fill, rest, setRows, setMarked, setLines;
+    for (TADOQuery *query : { &table, &fill, &rest, &setRows, &setMarked, &setLines })
+        query->connection = &BatchConnect;
+    const QString serials = u"#TAXPB03_SERIALS"_s;
+    Glb->runSqlError.clear();
+    if (!dm->JustDoSQL(&table,
+            u"CREATE TABLE "_s + serials
+                + u" (C VARCHAR(10), M VARCHAR(6), OLDS VARCHAR(7), NEWS VARCHAR(7), KEEP VARCHAR(1))"_s,
+            FqryTemp, 0, false, false))
+        return false;
+    constexpr int kColumns = 5;
+    const auto insert = [&serials](int xRows) -> QString {
+        QStringList tuples;
+        for (int i = 0; i < xRows; ++i) {
+            const QString n = QString::number(i);
+            tuples << u"(:C"_s + n + u",:M"_s + n + u",:O"_s + n + u",:N"_s + n + u",:K"_s + n + u')';
+        }
+        return u"INSERT INTO "_s + serials + u" (C,M,OLDS,NEWS,KEEP) VALUES "_s + tuples.join(u',');
+    };
+    dm->PrepareSQL(&fill, insert(kSerialRows), false);
+    QVariantList values;
+    values.reserve(kSerialRows * kColumns);
+    const auto flush = [&] {
+        if (values.isEmpty())
+            return true;
+        TADOQuery *into = &fill;
+        if (values.size() < kSerialRows * kColumns) {
+            dm->PrepareSQL(&rest, insert(int(values.size()) / kColumns), false);
+            into = &rest;
+        }
+        const bool done = dm->RunSQL(into, values, 0, false);
+        values.clear();
+        return done;
+    };
+    // A serial taken by a row of the selection not renumbered yet (a temporary one left
+    // by a broken run, or a number before the final pass): the rows go one at a time.
+    struct OneAtATime { };
+    int counter = 0;
+    try {
         RunSQLInChunks(
-            &list, FqryTemp, kChunkRows,
+            &xList, FqryTemp, kChunkRows,
             [&] {
-                for (; !list.eof(); list.next()) {
-                    const QString company = list.fieldByName(u"MF001"_s).asString();
-                    const QString month = list.fieldByName(u"MF002"_s).asString();
-                    const QString old = list.fieldByName(u"MF005"_s).asString();
-                    const auto run = [&](const QString &serial) {
-                        return dm->RunSQL(&update, QVariantList { serial, company, month, old }, 0, false);
-                    };
-                    updateSerial(run, counter, final,
-                        u"申報公司:"_s + company + u" 年月:"_s + month + u" 暫存流水號:"_s + old);
+                for (; !xList.eof(); xList.next()) {
+                    const ListedRow row = listedRow(xList, xStaged);
+                    if ((row.old >= u"A"_s) != xFinal)
+                        throw OneAtATime();
+                    ++counter;
+                    values << row.company << row.month << row.old
+                           << (xFinal ? FinalSerial(counter) : TemporarySerial(counter))
+                           << (row.keepsMark ? u"Y"_s : u"N"_s);
+                    if (values.size() == kSerialRows * kColumns && !flush())
+                        throw OneAtATime();
+                    if (!xStaged && OnIdle)
+                        OnIdle();
                 }
             },
             true);
+    } catch (const OneAtATime &) {
+        return false;
     }
+    if (!flush())
+        return false;
+    const QString join = u" INNER JOIN "_s + serials + u" S ON "_s;
+    if (xStaged) {
+        PrepareSQL(&setRows,
+            u"UPDATE TAXMF SET MF005=S.NEWS FROM $$TAXMF TAXMF"_s + join
+                + u"TAXMF.MF001=S.C AND TAXMF.MF002=S.M AND TAXMF.MF005=S.OLDS"_s);
+    } else {
+        const QString on = u"TAXMC.MC001=S.C AND TAXMC.MC002=S.M AND TAXMC.MC006=S.OLDS AND S.KEEP="_s;
+        PrepareSQL(&setRows, u"UPDATE TAXMC SET MC006=S.NEWS FROM $$TAXMC TAXMC"_s + join + on + u"'Y'"_s);
+        PrepareSQL(&setMarked,
+            u"UPDATE TAXMC SET MC006=S.NEWS,MC016='N' FROM $$TAXMC TAXMC"_s + join + on + u"'N'"_s);
+        // The lines carry the serial in their key.
+        PrepareSQL(&setLines,
+            u"UPDATE TAXMD SET MD004=S.NEWS FROM $$TAXMD TAXMD"_s + join
+                + u"TAXMD.MD001=S.C AND TAXMD.MD002=S.M AND TAXMD.MD004=S.OLDS"_s);
+    }
+    for (TADOQuery *update : { &setRows, &setMarked, &setLines })
+        if (!update->sqlText().isEmpty() && !dm->RunSQL(update, FqryTemp, 0, false))
+            return false;
+    return dm->JustDoSQL(&table, u"DROP TABLE "_s + serials, FqryTemp, 0, false, false);
+}
+
+void TAXPB03Job::renumberOneByOne(TADOQuery &xList, bool xFinal, bool xStaged)
+{
+    TADOQuery setMark, setSerial, setLines;
+    for (TADOQuery *query : { &setMark, &setSerial, &setLines })
+        query->connection = &BatchConnect;
+    if (xStaged) {
+        PrepareSQL(&setSerial,
+            u" UPDATE $$TAXMF SET MF005=:MF005A WHERE MF001=:MF001 and MF002=:MF002 and MF005=:MF005B "_s);
+    } else {
+        const QString key = u" WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006C "_s;
+        PrepareSQL(&setMark, u" UPDATE $$TAXMC SET MC006=:MC006,MC016='N' "_s + key);
+        PrepareSQL(&setSerial, u" UPDATE $$TAXMC SET MC006=:MC006 "_s + key);
+        PrepareSQL(&setLines,
+            u" UPDATE $$TAXMD SET MD004=:MD004  WHERE MD001=:MD001 AND MD002=:MD002 AND MD004=:MD004C "_s);
+    }
+    int counter = 0;
+    // Read forward (sorted by the statement before its first row), a chunk at a time.
+    RunSQLInChunks(
+        &xList, FqryTemp, kChunkRows,
+        [&] {
+            for (; !xList.eof(); xList.next()) {
+                const ListedRow row = listedRow(xList, xStaged);
+                const auto run = [&](const QString &serial) {
+                    const QVariantList values { serial, row.company, row.month, row.old };
+                    if (xStaged)
+                        return dm->RunSQL(&setSerial, values, 0, false);
+                    return dm->RunSQL(row.keepsMark ? &setSerial : &setMark, values, 0, false)
+                        && dm->RunSQL(&setLines, values, 0, false);
+                };
+                updateSerial(run, counter, xFinal,
+                    u"申報公司:"_s + row.company + u" 年月:"_s + row.month
+                        + (xStaged ? u" 暫存流水號:"_s : u" 流水號:"_s) + row.old);
+                if (!xStaged && OnIdle)
+                    OnIdle();
+            }
+        },
+        true);
 }
 
 int TAXPB03Job::ReMC006(bool xPrompt)
@@ -715,12 +817,17 @@ void TAXPB03Job::writeVoucherLines()
 {
     const bool staged = Staged();
     QString sql;
+    // The columns the lines are made of (the forward read copies what it reads).
     if (staged)
-        sql = u" SELECT * FROM $$TAXMF AS TAXMF  WHERE 1=1 "_s + companyWhere(u"MF001"_s)
-            + monthWhere(u"MF002"_s) + kindWhere(true, false) + u" ORDER BY MF005 "_s;
+        sql = u" SELECT MF001,MF002,MF003,MF004,MF005,MF006,MF007,MF008,MF009,MF010,MF011,MF012,MF013,MF014,"
+              u"MF015,MF016 FROM $$TAXMF AS TAXMF  WHERE 1=1 "_s
+            + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s) + kindWhere(true, false)
+            + u" ORDER BY MF005 "_s;
     else
-        sql = u" SELECT * FROM $$TAXMC TAXMC  WHERE 1=1 "_s + companyWhere(u"MC001"_s)
-            + monthWhere(u"MC002"_s) + kindWhere(false, false) + exportExclusion() + u" ORDER BY MC006 "_s;
+        sql = u" SELECT MC001,MC002,MC004,MC005,MC006,MC007,MC008,MC009,MC010,MC011,MC012,MC013,MC014,MC015,"
+              u"MC016,MC027 FROM $$TAXMC TAXMC  WHERE 1=1 "_s
+            + companyWhere(u"MC001"_s) + monthWhere(u"MC002"_s) + kindWhere(false, false) + exportExclusion()
+            + u" ORDER BY MC006 "_s;
     PrepareSQL(&qryWrite, sql);
     const QString serialColumn = staged ? u"MF005"_s : u"MC006"_s;
     const QString companyColumn = staged ? u"MF001"_s : u"MC001"_s;

@@ -96,6 +96,19 @@ private:
     bool Renumber();
     void renumberVouchers();
     void renumberStaged();
+    // A row the renumbering reads: its key, and whether its format keeps its summary mark.
+    struct ListedRow {
+        QString company, month, old;
+        bool keepsMark = true;
+    };
+    static ListedRow listedRow(TADOQuery &xList, bool xStaged);
+    // One pass: every row xList reads takes the next serial in its order (temporary ones,
+    // or the final ones). All rows in a few statements; when one of them fails (or a row
+    // holds a serial of the kind given), one row at a time, as updateSerial does.
+    void renumberPass(TADOQuery &xList, bool xFinal, bool xStaged);
+    bool renumberAtOnce(TADOQuery &xList, bool xFinal, bool xStaged);
+    void renumberOneByOne(TADOQuery &xList, bool xFinal, bool xStaged);
+    static constexpr int kSerialRows = 50; // the rows of one statement filling the serials' table
     // One serial update with at most 50 counters; throws, naming xWhat, when every one failed.
     void updateSerial(
         std::function<bool(const QString &)> xRun, int &xCounter, bool xFinal, const QString &xWhat);

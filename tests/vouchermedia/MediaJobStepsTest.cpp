@@ -8,6 +8,7 @@
 
 #include "jobs/JobRegistry.h"
 #include "support/StatementPlans.h"
+#include "vouchermedia/TAXPB03Job.h"
 
 #include <functional>
 
@@ -126,4 +127,24 @@ TEST_F(MediaJobStepsTest, PerVoucherAndPerRowStatementsReadNoWholeMonth)
             EXPECT_EQ(repeated.costly, QStringList());
         }
     }
+}
+
+// The renumbering sets a period's serials (vouchers, their lines) in a few statements,
+// however many vouchers it holds; the file follows the new serials.
+TEST_F(MediaJobStepsTest, TheRenumberingTakesAFewStatementsWhateverTheVouchers)
+{
+    constexpr int kVouchers = 120;
+    for (int i = 0; i < kVouchers; ++i)
+        voucher(u"C1"_s, i % 2 ? u"202509"_s : u"202510"_s, i % 3 ? u"21"_s : u"31"_s,
+            u"AA"_s + QString::number(kVouchers - i).rightJustified(8, u'0'), 1000, 50, u"1"_s,
+            i % 3 ? u"1"_s : QString());
+    steps.start();
+    auto job = run<TAXPB03Job>(u"ed13=C1||sp02=202509,202510"_s);
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    for (const StatementSteps::Cost &cost : steps.stop())
+        if (cost.sql.startsWith(u"UPDATE"_s))
+            EXPECT_LE(cost.runs, 2) << cost.sql.toStdString();
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC JOIN TAXMD ON MD001=MC001 AND MD002=MC002 AND MD004=MC006"_s),
+        QStringList { QString::number(kVouchers) });
+    EXPECT_EQ(lines(u"202510"_s).size(), kVouchers);
 }

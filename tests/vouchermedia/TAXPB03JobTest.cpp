@@ -141,6 +141,28 @@ TEST_F(TAXPB03JobTest, RenumbersAcrossFormatsAndMovesTheLines)
         (QStringList { u"AA00000001|0000002|N"_s, u"AB00000001|0000001|Y"_s, u"AC00000001|0000003|N"_s }));
 }
 
+// A serial the database refuses to one voucher: that voucher takes the next one and
+// the vouchers after it follow, with their lines, the run ending without an error.
+TEST_F(TAXPB03JobTest, ASerialRefusedIsSkippedAndTheNextVouchersFollow)
+{
+    for (const auto &[format, number] : { std::pair { u"31"_s, u"AB00000001"_s },
+             { u"21"_s, u"AA00000002"_s }, { u"31"_s, u"AB00000003"_s }, { u"22"_s, u"AC00000004"_s } })
+        voucher(
+            u"C1"_s, u"202509"_s, format, number, 1000, 50, u"1"_s, format == u"31"_s ? QString() : u"1"_s);
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC016='Y', FLAG=7"_s);
+    rawSql("CREATE TRIGGER refuse BEFORE UPDATE OF MC006 ON TAXMC WHEN NEW.MC006='0000002' BEGIN "
+           "SELECT RAISE(ABORT,'refused'); END");
+    auto job = media(QString());
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    // The 21 and 22 lose their summary mark; each voucher was written twice (temporary, final).
+    EXPECT_EQ(rows(u"SELECT MC010,MC006,MC016,FLAG FROM TAXMC ORDER BY MC010"_s),
+        (QStringList { u"AA00000002|0000001|N|9"_s, u"AB00000001|0000004|Y|9"_s, u"AB00000003|0000005|Y|9"_s,
+            u"AC00000004|0000003|N|9"_s }));
+    EXPECT_EQ(rows(u"SELECT MD004 FROM TAXMD ORDER BY MD004"_s),
+        (QStringList { u"0000001"_s, u"0000003"_s, u"0000004"_s, u"0000005"_s }));
+    EXPECT_EQ(lines(u"202509"_s).size(), 4);
+}
+
 TEST_F(TAXPB03JobTest, RepairsTemporarySerialsWithTheirLines)
 {
     for (int n = 1; n <= 7; ++n)
