@@ -596,7 +596,7 @@ void BatchJob::runPerRowForward()
     const auto ungrouped = qScopeGuard([this] { m_group.reset(); });
     bool walked = false;
     ReadForward(
-        qryMain, FMainCountSQL,
+        qryMain,
         [&](int xCount) {
             OnBatchEnter();
             if (qryMain.isEmpty()) {
@@ -628,7 +628,7 @@ bool BatchJob::WalkDocuments(TADOQuery &xRows, const std::function<bool()> &xDoc
     return true;
 }
 
-void BatchJob::ReadForward(TADOQuery &xRead, const QString &xCountSQL, const std::function<bool(int)> &xEnter,
+void BatchJob::ReadForward(TADOQuery &xRead, const std::function<bool(int)> &xEnter,
     const std::function<bool()> &xDocument, const std::function<void()> &xChunkEnd)
 {
     struct RowsEnded { }; // leaves the rows not read yet unread
@@ -639,7 +639,8 @@ void BatchJob::ReadForward(TADOQuery &xRead, const QString &xCountSQL, const std
             [&] {
                 if (!entered) {
                     entered = true;
-                    if (!xEnter(ForwardRowCount(xRead, xCountSQL)))
+                    const qint64 rows = xRead.forwardRowCount();
+                    if (!xEnter(rows >= 0 ? int(rows) : xRead.recordCount()))
                         throw RowsEnded();
                     xRead.first();
                 }
@@ -653,30 +654,6 @@ void BatchJob::ReadForward(TADOQuery &xRead, const QString &xCountSQL, const std
             true);
     } catch (const RowsEnded &) {
     }
-}
-
-int BatchJob::ForwardRowCount(TADOQuery &xRead, const QString &xCountSQL)
-{
-    const int read = xRead.recordCount();
-    if (read < kChunkRows)
-        return read;
-    QString sql = xCountSQL;
-    if (sql.isEmpty()) {
-        // The selection counted without its order (which a derived table may not have).
-        QString selection = plat::trim(xRead.sqlText());
-        const qsizetype order = selection.lastIndexOf(u" ORDER BY "_s, -1, Qt::CaseInsensitive);
-        if (order > 0 && !selection.mid(order).contains(u')'))
-            selection.truncate(order);
-        sql = u"SELECT COUNT(*) AS FCOUNT FROM ("_s + selection + u") AS DOCUMENTS"_s;
-    }
-    TADOQuery counter;
-    counter.connection = &BatchConnect;
-    if (!dm->PrepareSQL(&counter, sql, false))
-        return read;
-    ExpandQueryMacros(counter, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
-    if (!dm->RunSQL(&counter, FqryTemp, 0, false) || counter.isEmpty())
-        return read;
-    return std::max(read, counter.field(0)->asInteger());
 }
 
 bool BatchJob::StopBeforeNext()

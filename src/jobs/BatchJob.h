@@ -7,8 +7,8 @@
 //     OnBatchEnter; for each row BeforeOneBatch, then (when it answers True)
 //     OnOneBatch (DoOneBatch in a transaction of its own on BatchConnect) and
 //     AfterOneBatch; OnBatchExit. No row: "無符合之資料!!", no OnBatchExit.
-//     qryMain is read whole, or forward a chunk at a time when the job gives
-//     FMainCountSQL (readsForward()). Rows read forward commit in groups: each
+//     qryMain is read whole, or forward a chunk at a time when the job sets
+//     FReadsForward (readsForward()). Rows read forward commit in groups: each
 //     document a savepoint of its group's transaction (DocumentGroup).
 //   free route (MakeMainSQL sets FHaveMainSQL False): OnBatchEnter, SelfBatch
 //     (which calls FreeBatch), OnBatchExit, without a transaction of the driver.
@@ -247,9 +247,8 @@ protected:
     bool FIsAffected = false;
     // Set by a job whose main query may hold a whole period: its rows are then read
     // forward, a chunk at a time (the job reads only qryMain's current row and ends
-    // the rows early with EndRows()), and this statement, the count of the same rows,
-    // gives the progress bar its end when they fill more than a chunk.
-    QString FMainCountSQL;
+    // the rows early with EndRows()).
+    bool FReadsForward = false;
     // The months whose rows a run deletes and writes again, first and last as stored
     // (read from the options once MakeMainSQL has taken them); none for a job without a
     // period. Runs of one job over overlapping months take turns, on one workstation or
@@ -259,24 +258,21 @@ protected:
     QString FPeriodName;
     // The stored first and last value of a range condition (a value condition: both).
     std::pair<QString, QString> StoredValues(const QString &xName) const;
-    bool readsForward() const { return !FMainCountSQL.isEmpty(); }
+    bool readsForward() const { return FReadsForward; }
     // The rows a forward read hands its reader at a time (the driver's and a job's own).
     static constexpr int kChunkRows = 256;
-    // The rows of a forward read for the progress bar, asked with its first chunk: the
-    // chunk's when it is not full, else xCountSQL's count (default: the read's own
-    // statement counted). A count that fails gives the chunk's: it is the bar's only.
-    int ForwardRowCount(TADOQuery &xRead, const QString &xCountSQL = QString());
+
     // The walk of a job's documents, every route's: the rows of xRows from its current
     // one, and between two the window's turn and a stop asked for (StopBeforeNext);
     // xDocument works the current one and answers whether the rows go on; each worked
     // counts on the progress bar. False when they ended early.
     bool WalkDocuments(TADOQuery &xRows, const std::function<bool()> &xDocument);
     // xRead read forward, a chunk of kChunkRows at a time, each chunk's documents walked
-    // (WalkDocuments). xEnter comes first, with the rows counted for the bar
-    // (ForwardRowCount with xCountSQL), and answers whether they are walked; xChunkEnd
-    // follows each chunk's walk however it ended. A read that fails: its error line and
-    // box (RunSQLInChunks).
-    void ReadForward(TADOQuery &xRead, const QString &xCountSQL, const std::function<bool(int)> &xEnter,
+    // (WalkDocuments). xEnter comes first, with the read's rows in all for the progress
+    // bar (as the driver knew them before the first chunk; where it cannot tell, the
+    // first chunk's), and answers whether they are walked; xChunkEnd follows each chunk's
+    // walk however it ended. A read that fails: its error line and box (RunSQLInChunks).
+    void ReadForward(TADOQuery &xRead, const std::function<bool(int)> &xEnter,
         const std::function<bool()> &xDocument, const std::function<void()> &xChunkEnd = {});
     // The rows of the main query end after the current one.
     void EndRows() { m_endRows = true; }

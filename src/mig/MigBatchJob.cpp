@@ -181,7 +181,7 @@ void MigBatchJob::FreeBatch()
     const auto normal = qScopeGuard([this] { BatchConnect.setDurableCommits(false); });
     // The documents are read forward, a chunk at a time: a period's are never held.
     ReadForward(
-        qryMain, QString(),
+        qryMain,
         [this](int xCount) {
             if (qryMain.isEmpty())
                 return false;

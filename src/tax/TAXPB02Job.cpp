@@ -217,7 +217,7 @@ void TAXPB02Job::MakeMainSQL()
     const QString documents = mainPart(0) + u"UNION ALL "_s + mainPart(1) + u"UNION ALL"_s + mainPart(2);
     PrepareSQL(&qryMain, documents + u" ORDER BY TA015,TA003,TA001,TA002 "_s);
     // The documents are read forward: a whole period's are never held.
-    FMainCountSQL = u"SELECT COUNT(*) AS FCOUNT FROM ("_s + documents + u") AS DOCUMENTS"_s;
+    FReadsForward = true;
     PrepareSQL(
         &MaxMC006, u" SELECT MAX(MC006) AS FMC006 FROM $$TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s);
     PrepareSQL(&qryTemp,

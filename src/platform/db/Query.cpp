@@ -736,6 +736,7 @@ void Query::openInChunks(int chunkRows, const std::function<void()> &xEach)
     Connection &c = conn();
     const auto closed = qScopeGuard([this] {
         m_chunk = nullptr;
+        m_forwardRows = -1;
         close();
         m_rows.rows.clear();
     });
@@ -745,8 +746,10 @@ void Query::openInChunks(int chunkRows, const std::function<void()> &xEach)
     resolve();
     m_firstOpen = false; // no kept state: its rows come from here
     m_params.bindInto(m_bound);
+    m_rows.total = -1;
     c.selectInChunks(statement(c), m_bound, chunkRows, m_rows, [this, &xEach](Rows &chunk) {
         close();
+        m_forwardRows = chunk.total;
         m_chunk = &chunk;
         open();
         m_chunk = nullptr;

@@ -183,6 +183,9 @@ public:
     // xEach runs, then the next replaces it; the query is closed at the end. For
     // a reader of every row of a large result (a whole period's vouchers).
     void openInChunks(int chunkRows, const std::function<void()> &xEach);
+    // While openInChunks reads: the statement's rows in all, as the driver knew them
+    // before the first chunk; -1 when it could not tell.
+    qint64 forwardRowCount() const { return m_forwardRows; }
 
 protected:
     void internalOpen() override;
@@ -241,6 +244,7 @@ private:
     QList<BoundValue> m_bound;
     Rows m_rows; // the last run's rows (its lists reused by the next run)
     Rows *m_chunk = nullptr; // the rows the next open takes (openInChunks)
+    qint64 m_forwardRows = -1; // openInChunks' rows in all
     static constexpr qsizetype kRefilledRows = 16;
     qint64 m_rowsAffected = 0;
     Dataset *m_paramMaster = nullptr;

@@ -54,6 +54,7 @@ public:
     {
         (void)chunkRows;
         selectPrepared(statement, params, timeoutSeconds, into);
+        into.total = into.rows.size();
         each(into);
     }
     virtual qint64 executePrepared(

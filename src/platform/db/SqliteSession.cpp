@@ -1253,9 +1253,12 @@ public:
         m_chunks = &each;
         m_chunkRows = std::max(1, chunkRows);
         const auto handedOn = qScopeGuard([this] { m_chunks = nullptr; });
+        into.total = -1;
         runPrepared(statement, params, &into);
-        if (m_chunks) // no statement returned rows: the reader is told of none
+        if (m_chunks) { // no statement returned rows: the reader is told of none
+            into.total = into.rows.size();
             each(into);
+        }
     }
 
     qint64 executePrepared(
@@ -1863,7 +1866,7 @@ private:
         };
         // (a statement prepared again with other columns as it ran is handed on whole)
         if (chunks && columns > 0 && spooled && spooled->columns == columns) {
-            handSpooledChunks(p, *spooled, rc, columns, chunkRows, count, readRow, handChunk);
+            handSpooledChunks(p, *spooled, rc, columns, chunkRows, count, out->total, readRow, handChunk);
             count = out->rows.size(); // the lists the reader gave back, kept for the next run
             return -1;
         }
@@ -1874,6 +1877,7 @@ private:
             throw p.error();
         p.runDueCheckpoints();
         if (chunks) {
+            out->total = count; // handed whole
             handChunk();
             count = out->rows.size(); // the lists the reader gave back, kept for the next run
         } else {
@@ -1924,7 +1928,7 @@ private:
     // to the reader a chunk at a time (see the head of this file).
     template<typename ReadRow, typename HandChunk>
     static void handSpooledChunks(Physical &p, SpoolRun &run, int rc, int columns, int chunkRows,
-        qsizetype &count, const ReadRow &readRow, const HandChunk &handChunk)
+        qsizetype &count, qint64 &total, const ReadRow &readRow, const HandChunk &handChunk)
     {
         sqlite3_stmt *stmt = run.source;
         Physical::Spool &spool = run.spool;
@@ -1940,6 +1944,7 @@ private:
         }
         if (rc != SQLITE_DONE)
             throw p.error();
+        total = rows;
         sqlite3_reset(stmt); // the read ends here
         if (run.own) {
             p.exec(u"COMMIT"_s);

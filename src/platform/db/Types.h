@@ -39,6 +39,9 @@ struct QN_CORE_EXPORT BoundValue {
 struct QN_CORE_EXPORT Rows {
     QList<Column> columns;
     QList<QVariantList> rows;
+    // Rows read in chunks: the statement's rows in all, known before the first chunk
+    // (the embedded driver copies them first, the others read them at once); -1 otherwise.
+    qint64 total = -1;
 };
 
 // A statement or connection failure; the message is the server's (or the
