@@ -419,23 +419,8 @@ void expectPosted(EngineDocument &kit, const qntest::ConfirmOutcome &out)
 // Copies the installation's databases (a consistent copy of each, through the backup interface).
 void copyDatabases(const QString &from, const QString &to)
 {
-    QDir().mkpath(to);
-    for (const QString &name : kDatabases) {
-        sqlite3 *source = nullptr, *target = nullptr;
-        const QByteArray sourceFile = plat::db::sqliteDatabaseFile(from, name).toUtf8();
-        const QByteArray targetFile
-            = (to + u'/' + QFileInfo(QString::fromUtf8(sourceFile)).fileName()).toUtf8();
-        check(sqlite3_open(sourceFile.constData(), &source), source, "open");
-        check(sqlite3_open(targetFile.constData(), &target), target, "open");
-        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
-        if (!backup)
-            qFatal("backup: %s", sqlite3_errmsg(target));
-        sqlite3_backup_step(backup, -1);
-        check(sqlite3_backup_finish(backup), target, "backup");
-        check(sqlite3_exec(target, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), target, "wal");
-        sqlite3_close(source);
-        sqlite3_close(target);
-    }
+    for (const QString &name : kDatabases)
+        copyDatabase(plat::db::sqliteDatabaseFile(from, name), to);
 }
 
 // Every table of a database file as sorted rows ("a|b|c"; reals to 12 digits).

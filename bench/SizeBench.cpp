@@ -5,11 +5,16 @@
 //
 //   build/bench/bench_size [S] [M] [L] [forms] [jobs=TAXPB02,TAXPB03,...]   (default: S M)
 //   (forms: each job then runs again from its form, offscreen: the longest wait of a 50 ms timer)
-//   build/bench/bench_size smoke       (S/10, every job once: what CI runs)
+//   build/bench/bench_size smoke       (S/10, every job once, the first again replayed: what CI runs)
+//   build/bench/bench_size M replay    (each job also run again with its statements replayed: x replay)
 //   QN_BENCH_STEPS=1 build/bench/bench_size M   (also the statements that took most of SQLite's steps)
 //   QN_BENCH_KEEP=1 build/bench/bench_size L jobs=...   (keeps the installation, its folder printed; one run
 //   on it again: build/bench/bench_size run <folder>/install COPPI80:TG002 <folder>/out form, which prints
-//   "<seconds> <peak KB> <error lines> <ran> <gap ms> <floor s> <floor with SQLite's LIKE s>")
+//   "<seconds> <peak KB> <error lines> <ran> <gap ms> <floor s> <floor with SQLite's LIKE s>"; with
+//   "replay" in the place of "form", also "<replay floor s> <statements>": every statement the run ran
+//   (its reads and its writes, in its order and its transactions) replayed straight on sqlite3 on a copy
+//   of the databases taken before the run, what a plain program must do at the least; the recording
+//   costs that run time and memory, so its own figures are not the job's)
 //
 // Prints per size and job the seconds, the peak resident memory, the lines of
 // the run's result that report errors, the ratios of time and memory to S, and
@@ -18,6 +23,7 @@
 // raw SQLite, every column of every row read. The 查詢 of the daily forms
 // (COPPI80, TAXPI03, COPPI01: the master query without a condition) are measured
 // the same way.
+#include "StatementReplay.h"
 #include "core/Global.h"
 #include "core/JobOptions.h"
 #include "core/SqlBuilders.h"
@@ -320,10 +326,14 @@ int peakCheck(const QString &xSelf)
 
 // The child: logs in to the installation as ADMIN and runs the job; prints
 // "<seconds> <peak KB> <error lines>".
-int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bool xForm)
+int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bool xForm, bool xReplay)
 {
     const bool steps = qEnvironmentVariableIsSet("QN_BENCH_STEPS");
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceRunSteps));
+    // One trace a connection: the replay's recording or the steps' count.
+    if (xReplay)
+        replay::traceConnections({ u"SYS"_s, u"DSCSYS"_s, u"DEMO"_s });
+    else
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceRunSteps));
     plat::settings::setFile(xInstall + u"/bench-registry.ini"_s);
     plat::ScopedHeadlessMessages messages;
     VADGlb glb(xInstall + u"/BIN/vazedadazoV2"_s);
@@ -361,6 +371,8 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
     } else if (xJob == u"TAXPB88" || xJob == u"TAXPB97")
         options
             = u"edPathXML="_s + xOut + u"||sp01="_s + day(first) + u',' + day(first.addMonths(1).addDays(-1));
+    replay::Recording recorded; // with xReplay: every statement of the run
+    QTemporaryDir replayFolder; // and the databases before it
     QElapsedTimer clock;
     HeadlessRun run;
     qint64 longestGap = -1;
@@ -409,6 +421,14 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
         longestGap = std::max(longestGap, clock.elapsed() - last);
         peak = peakKB();
         run.resultUtf8 = form->Job()->resultUtf8();
+    } else if (xReplay) {
+        const QDir databases = QFileInfo(findFile(xInstall, u"DEMO.db"_s)).absoluteDir();
+        for (const QFileInfo &file : databases.entryInfoList({ u"*.db"_s }, QDir::Files))
+            replay::copyDatabase(file.absoluteFilePath(), replayFolder.path());
+        replay::setRecording(&recorded);
+        clock.start();
+        run = RunJobHeadless(xJob, &dm, options, false);
+        replay::setRecording(nullptr);
     } else {
         recording() = true;
         clock.start();
@@ -428,8 +448,22 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
     int errors = 0;
     for (const QByteArray &line : run.resultUtf8.split('\n'))
         errors += line.contains("XXX") ? 1 : 0;
-    std::printf("%.2f %ld %d %d %lld %.4f %.4f\n", seconds, peak, errors, run.ran ? 1 : 0, longestGap, floor,
-        ownLike);
+    std::printf(
+        "%.2f %ld %d %d %lld %.4f %.4f", seconds, peak, errors, run.ran ? 1 : 0, longestGap, floor, ownLike);
+    if (xReplay) {
+        replay::Floor replayed = replay::openFloor(recorded, replayFolder.path());
+        QElapsedTimer replayClock;
+        replayClock.start();
+        replay::replayFloor(recorded, replayed);
+        const double replaySeconds = replayClock.nsecsElapsed() / 1e9;
+        if (replayed.failed > 0)
+            std::fprintf(stderr, "%d replayed statements failed, the first: %s\n", replayed.failed,
+                qPrintable(replayed.firstFailure));
+        replay::closeFloor(replayed);
+        std::printf(" %.4f %lld\n", replaySeconds, (long long)recorded.statements.size());
+        return replayed.failed > 0 || recorded.statements.empty() ? 1 : 0;
+    }
+    std::printf("\n");
     if (qEnvironmentVariableIsSet("QN_BENCH_VERBOSE"))
         std::fprintf(stderr, "%s\n", run.resultUtf8.constData());
     if (steps) {
@@ -445,11 +479,13 @@ struct Figure {
     int errors = 0;
     double floorSeconds = 0;
     double ownLikeSeconds = 0; // a quick search's floor with SQLite's own LIKE
+    double replaySeconds = 0; // every statement of the run replayed (a replay run's)
+    qint64 replayed = 0; // and their number
 };
 
 // Runs one job in a child process; false when it did not run.
 bool runChild(const QString &xSelf, const QString &xRoot, const QString &xJob, bool xForm, Figure &xFigure,
-    qint64 &xGap)
+    qint64 &xGap, bool xReplay = false)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -458,12 +494,16 @@ bool runChild(const QString &xSelf, const QString &xRoot, const QString &xJob, b
     QStringList arguments { u"run"_s, xRoot + u"/install"_s, xJob, out };
     if (xForm || isQuery(xJob))
         arguments << u"form"_s; // a form's query needs a window too
+    else if (xReplay)
+        arguments << u"replay"_s;
     child.start(xSelf, arguments);
     child.waitForFinished(-1);
     const QStringList answer = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
     xFigure = { answer.value(0).toDouble(), answer.value(1).toDouble() / 1024, answer.value(2).toInt(),
         answer.value(5).toDouble(), answer.value(6).toDouble() };
     xGap = answer.value(4).toLongLong();
+    xFigure.replaySeconds = answer.value(7).toDouble();
+    xFigure.replayed = answer.value(8).toLongLong();
     return answer.size() >= 5 && answer.value(3) == u"1"_s && child.exitCode() == 0;
 }
 
@@ -480,7 +520,7 @@ int main(int argc, char **argv)
     QCoreApplication &app = *application;
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == u"run")
-        return runOne(args.value(1), args.value(2), args.value(3), form);
+        return runOne(args.value(1), args.value(2), args.value(3), form, args.value(4) == u"replay");
     if (args.value(0) == u"peakcheck")
         return peakCheck(app.applicationFilePath());
     if (args.value(0) == u"hold") {
@@ -490,10 +530,12 @@ int main(int argc, char **argv)
     }
 
     QStringList sizes, jobs = kJobs;
-    bool forms = false;
+    bool forms = false, replays = false;
     for (const QString &arg : args) {
         if (arg == u"forms"_s)
             forms = true;
+        else if (arg == u"replay"_s)
+            replays = true;
         else if (arg.startsWith(u"jobs="_s))
             jobs = arg.mid(5).split(u',');
         else
@@ -561,6 +603,20 @@ int main(int argc, char **argv)
                     : "-",
                 f.ownLikeSeconds > 0 ? qPrintable(QString::number(f.seconds / f.ownLikeSeconds, 'f', 1))
                                      : "-");
+            // Run again, its statements recorded and replayed: the smoke run checks the replay
+            // with the first job.
+            Figure r;
+            if ((replays && !isQuery(job)) || (size == u"smoke" && job == jobs.value(0))) {
+                if (!prepare(job)
+                    || !runChild(app.applicationFilePath(), root.path(), job, false, r, gap, true)) {
+                    std::printf("%-6s %-9s its replay did not run\n", qPrintable(size), qPrintable(job));
+                    failed = true;
+                } else {
+                    std::printf("%-6s %-9s replay floor %.3f s (%lld statements): x replay %.1f\n",
+                        qPrintable(size), qPrintable(job), r.replaySeconds, (long long)r.replayed,
+                        r.replaySeconds > 0 ? f.seconds / r.replaySeconds : 0.0);
+                }
+            }
             std::fflush(stdout);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/db/tsql/Translator.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -186,6 +187,23 @@ void check(int rc, sqlite3 *db, const char *what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         qFatal("%s: %s", what, sqlite3_errmsg(db));
+}
+
+void copyDatabase(const QString &xFile, const QString &xTo)
+{
+    QDir().mkpath(xTo);
+    sqlite3 *source = nullptr, *target = nullptr;
+    const QByteArray targetFile = (xTo + u'/' + QFileInfo(xFile).fileName()).toUtf8();
+    check(sqlite3_open(xFile.toUtf8().constData(), &source), source, "open");
+    check(sqlite3_open(targetFile.constData(), &target), target, "open");
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup)
+        qFatal("backup: %s", sqlite3_errmsg(target));
+    sqlite3_backup_step(backup, -1);
+    check(sqlite3_backup_finish(backup), target, "backup");
+    check(sqlite3_exec(target, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), target, "wal");
+    sqlite3_close(source);
+    sqlite3_close(target);
 }
 
 Floor openFloor(const Recording &rec, const QString &folder)

@@ -56,6 +56,9 @@ struct Floor {
 };
 
 void check(int rc, sqlite3 *db, const char *what);
+// A consistent copy of the database file into the folder xTo (through SQLite's backup
+// interface: with what its log holds), in WAL mode.
+void copyDatabase(const QString &xFile, const QString &xTo);
 // The recording's connections on the copies of its databases in xFolder.
 Floor openFloor(const Recording &rec, const QString &xFolder);
 void closeFloor(Floor &floor);
