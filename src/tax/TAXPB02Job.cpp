@@ -225,9 +225,6 @@ void TAXPB02Job::MakeMainSQL()
         u"MC007=:MC007 AND MC010=:MC010 "_s);
     FColumns = EInvoice() ? columnsOf({ { 1, 31 }, { 200, 215 }, { 250, 274 }, { 300, 300 } })
                           : columnsOf({ { 1, 2 }, { 4, 5 }, { 7, 17 }, { 19, 31 }, { 6, 6 } });
-    FColumnIndex.clear();
-    for (int i = 0; i < FColumns.size(); ++i)
-        FColumnIndex.insert(FColumns.at(i), i);
     PrepareSQL(&qryInsert, insertSQL(FColumns));
     PrepareSQL(
         &SelectACRTB, u" SELECT *  FROM $$ACRTB  WHERE TB004='1' AND TB001=:TB001 AND TB002=:TB002 "_s);
@@ -381,7 +378,7 @@ QString TAXPB02Job::field(const QString &xName) const
 
 int TAXPB02Job::columnIndex(const QString &xName) const
 {
-    return FColumnIndex.value(xName, -1);
+    return int(FColumns.indexOf(xName));
 }
 
 void TAXPB02Job::setValue(const QString &xName, const QVariant &xValue)

@@ -24,8 +24,6 @@
 #pragma once
 #include "jobs/BatchJob.h"
 
-#include <QHash>
-
 #include <array>
 
 class QN_CORE_EXPORT TAXPB02Job : public BatchJob {
@@ -91,7 +89,6 @@ private:
         QString text(const QString &xName) const { return texts.at(size_t(xName.mid(2).toInt() - 24)); }
     };
     QStringList FColumns; // the columns of qryInsert in order
-    QHash<QString, int> FColumnIndex; // their places by name (looked up some twenty times a document)
     bool FFoundTemp = false;
     QString FScope; // the run's companies and months, as conditions on MC001 and MC002
     // The document located last: its rows may have left the table with its first voucher.
