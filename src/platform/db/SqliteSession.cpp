@@ -410,11 +410,13 @@ public:
     // SQLite roll the whole transaction back ends it: a full disk, an I/O error).
     bool outsideTransaction() const { return sqlite3_get_autocommit(m_db) != 0; }
     // The database rolled back the open transaction itself (an interrupted write, a
-    // trigger's RAISE(ROLLBACK)): no more of its work runs, which would run outside any
-    // transaction, each statement committed alone, until its levels are rolled back.
+    // trigger's RAISE(ROLLBACK)).
+    bool transactionLost() const { return savepointDepth > 0 && outsideTransaction(); }
+    // No more of a lost transaction's work runs (it would run outside any transaction,
+    // each statement committed alone) until its levels are rolled back.
     void refuseLostTransaction() const
     {
-        if (savepointDepth > 0 && outsideTransaction())
+        if (transactionLost())
             throw DbError(u"The current transaction cannot be committed and cannot support operations that "
                           u"write to the log file. Roll back the transaction."_s,
                 u"25000"_s, 3930);
@@ -1346,7 +1348,7 @@ public:
 
     bool transactionLost() const override
     {
-        return m_physical && m_ownSavepoints > 0 && m_physical->outsideTransaction();
+        return m_physical && m_ownSavepoints > 0 && m_physical->transactionLost();
     }
 
     void rollbackTransaction() override
