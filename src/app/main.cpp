@@ -8,6 +8,8 @@
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/Process.h"
+#include "platform/TerminationSignals.h"
+#include "jobs/BatchJob.h"
 #include "posting/framework/ConfirmM.h"
 #include "shell/CommandLine.h"
 #include "shell/MainWindow.h"
@@ -132,6 +134,18 @@ int main(int argc, char *argv[])
             if (typed != shown && argument == QString::fromLocal8Bit(shown))
                 argument = QString::fromLocal8Bit(typed);
     plat::keepProgramArguments(arguments);
+    // A scheduler's stop (SIGTERM), Ctrl+C or a closed terminal ends a run as a stop
+    // does, with its record; the program then ends (a run's own failure code kept).
+    plat::installTerminationSignals([](int xSignal) {
+        if (!qApp->property("qnExitCode").isValid())
+            qApp->setProperty("qnExitCode", 128 + xSignal);
+        QCoreApplication::quit();
+    });
+    // What an unattended run waits for is told as it begins.
+    BatchJob::UnattendedOutput() = [](const QString &xLine) {
+        std::fputs((xLine + u'\n').toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+    };
     const bool screen = hasScreen();
     installServices(screen);
     InstallErpConnectString();

@@ -227,12 +227,16 @@ void TAXPB86Job::sendConfirmation(const QString &xNumber)
     const QString code = u"TAXPB87"_s;
     const QString preset = u"sp04="_s + xNumber + u',' + xNumber;
     QString message;
+    // The confirmation runs within this run.
     if (CallProgram) {
-        if (!CallProgram(code, preset, message))
+        bool called = false;
+        RunChained([&] { called = CallProgram(code, preset, message); });
+        if (!called)
             addResultError(message);
         return;
     }
-    const HeadlessRun run = RunJobHeadless(code, dm, preset, DispatcherRun);
+    HeadlessRun run;
+    RunChained([&] { run = RunJobHeadless(code, dm, preset, DispatcherRun); });
     if (!run.ran)
         addResultError(u"XXX 呼叫:(TAXPB87) 錯誤!"_s);
     for (const QString &line : run.result().split(u'\n', Qt::SkipEmptyParts))

@@ -247,7 +247,10 @@ void TfrmBatch::FormShow()
     const JobOptions given
         = JobOptions::parse(options, u"BatchOption"_s, m_job ? &m_job->OptionsError : nullptr);
     FormOptions::apply(this, given);
+    // Nobody watches a called run.
+    m_calledRun = true;
     const bool ran = DoExecuteBatch(true, false);
+    m_calledRun = false;
     // The call's outcome: a run that was refused or ended with errors is no success.
     if (CallWork)
         CallWork->result = ran && m_job && m_job->FErrors == 0;
@@ -283,6 +286,7 @@ bool TfrmBatch::DoExecuteBatch(bool xClearResult, bool)
     job.FDBName = FDBName;
     job.SaveLog = chkLog->isChecked();
     job.DispatcherRun = isDispatcherRun();
+    job.Unattended = m_calledRun || job.DispatcherRun;
     // A job started as a program of its own by the dispatcher writes its own queue row.
     job.QueueKey = CallWork && CallWork->isCallOtherWork ? CallWork->batchMessage : QString();
     job.Options = FormOptions::options(this);

@@ -85,6 +85,7 @@ private:
     // up.
     void alignConditionCaptions();
     void keepWindowAlive();
+    bool m_calledRun = false; // the run of a call record ("/R:", another program's)
     void pumpWindow();
     // The window's longest wait for its events while a statement of the run goes on.
     static constexpr int kPumpIntervalMs = 50;

@@ -13,8 +13,8 @@
 #include "platform/MessageService.h"
 #include "platform/NumberText.h"
 #include "platform/Process.h"
+#include "platform/TerminationSignals.h"
 #include "platform/TrimText.h"
-#include "platform/db/DocumentLock.h"
 #include "platform/db/SqliteSession.h"
 
 #include <QElapsedTimer>
@@ -36,6 +36,24 @@ int &foregroundRuns()
     static int runs = 0;
     return runs;
 }
+
+// The runs going on in this program, the first the one started on its own, each later
+// one called from within the one before (RunChained).
+QList<BatchJob *> &runsInProgress()
+{
+    static QList<BatchJob *> runs;
+    return runs;
+}
+
+// The run that lets the runs it calls start within its own, while it calls them.
+BatchJob *&chainOpenedBy()
+{
+    static BatchJob *job = nullptr;
+    return job;
+}
+
+// How often a run looks whether its turn is still held (a lock file removed).
+constexpr qint64 kTurnCheckMs = 200;
 
 } // namespace
 
@@ -276,7 +294,37 @@ BatchJob::ForegroundRun::~ForegroundRun()
 
 bool BatchJob::ForegroundRunning()
 {
-    return foregroundRuns() > 0;
+    return foregroundRuns() > 0 || !runsInProgress().isEmpty();
+}
+
+QString BatchJob::RunInProgress()
+{
+    if (runsInProgress().isEmpty())
+        return {};
+    const BatchJob *job = runsInProgress().first();
+    return plat::trim(job->PRID + u' ' + job->Caption);
+}
+
+void BatchJob::RunChained(const std::function<void()> &xCall)
+{
+    BatchJob *const saved = std::exchange(chainOpenedBy(), this);
+    const auto restore = qScopeGuard([saved] { chainOpenedBy() = saved; });
+    xCall();
+}
+
+std::function<void(const QString &)> &BatchJob::UnattendedOutput()
+{
+    static std::function<void(const QString &)> output;
+    return output;
+}
+
+int BatchJob::UnattendedWaitSeconds()
+{
+    bool ok = false;
+    const int seconds = plat::trim(dm->DoGetCMSKB(u"_UNATTENDED_WAIT_SEC"_s, QString(), u"N"_s,
+                                       u"無人看管之批次等待其他作業結束最多幾秒(空白:1800)"_s))
+                            .toInt(&ok);
+    return ok && seconds >= 0 ? seconds : 1800;
 }
 
 bool BatchJob::Connect()
@@ -304,11 +352,31 @@ bool BatchJob::Execute(bool xClearResult)
 {
     if (m_running)
         return false;
+    // One run at a time in a program: a run started from the window's events while
+    // another goes on would hold that one until it returned.
+    QList<BatchJob *> &runs = runsInProgress();
+    if (!runs.isEmpty() && chainOpenedBy() != runs.last()) {
+        if (xClearResult)
+            clearResult();
+        FCommits = FRollBacks = FErrors = FWarnings = 0;
+        const QString refusal = LangText(u"另一個作業正在執行中(%1), 請待其結束後再執行!"_s,
+            u"another run is in progress (%1): run this one when it has ended!"_s)
+                                    .arg(RunInProgress());
+        // Only a line: a box would hold the run in progress while it waited for its answer.
+        addResult(u"XXX "_s + refusal);
+        copyToCallWork();
+        return false;
+    }
+    BatchJob *const caller = runs.isEmpty() ? nullptr : runs.last();
+    runs.append(this);
     m_running = true;
     m_stopRequested = false;
     m_stopSaid = false;
+    m_walkEndedEarly = false;
     const auto done = qScopeGuard([this] {
+        runsInProgress().removeAll(this);
         m_running = false;
+        m_turn = nullptr;
         plat::messages().setWaitCursor(false);
     });
     if (xClearResult)
@@ -353,10 +421,30 @@ bool BatchJob::Execute(bool xClearResult)
         copyToCallWork();
         return false;
     }
-    std::unique_ptr<plat::db::DocumentLock> turn;
-    if (!takePeriodTurn(turn)) {
+    const VoucherPeriod vouchers = VoucherMonths();
+    const QString database = plat::trim(FDBName).isEmpty() ? BatchConnect.currentDatabase() : FDBName;
+    PeriodTurn turn(BatchConnect, database);
+    m_turnCaller = caller;
+    if (!takePeriodTurn(turn, vouchers)) {
         finishRun();
         return false;
+    }
+    m_turn = &turn;
+    m_turnChecked.start();
+    if (vouchers.use != VoucherUse::None && vouchers.use != VoucherUse::Rewrites && !FChecksPeriodItself
+        && !WholePeriod()) {
+        finishRun();
+        return false;
+    }
+    if (vouchers.use == VoucherUse::Rewrites) {
+        try {
+            turn.markRewriting(vouchers, PRID, Glb->ComputerName);
+        } catch (const std::exception &e) {
+            addResultError(LangText(u"無法標示重新產生中之期間: "_s, u"the period cannot be marked: "_s)
+                + plat::errorText(e));
+            finishRun();
+            return false;
+        }
     }
     // Another process's lock waited for: said once, and a stop (where the job allows one) gives it up.
     bool lockWaitSaid = false;
@@ -368,7 +456,7 @@ bool BatchJob::Execute(bool xClearResult)
         lockWaitSaid = true;
         if (OnIdle)
             OnIdle();
-        return !(m_stopRequested && AllowStop);
+        return !StopRequested() || (!AllowStop && plat::terminationSignal() == 0);
     });
     bool ok = true;
     // A run reads most of its period's rows once: a small page cache keeps its
@@ -394,23 +482,42 @@ bool BatchJob::Execute(bool xClearResult)
     }
     if (OnProgress)
         OnProgress(-1, -1);
+    // A run stopped, signalled, ended early or failed whole leaves its months marked.
+    const bool stopped = m_stopSaid || plat::terminationSignal() != 0 || (m_stopRequested && AllowStop);
+    if (vouchers.use == VoucherUse::Rewrites && ok && !stopped && !m_walkEndedEarly) {
+        try {
+            turn.markEnded(vouchers, PRID);
+        } catch (const std::exception &e) {
+            addResultError(LangText(u"無法清除重新產生中之期間標示: "_s, u"the period's mark cannot be cleared: "_s)
+                + plat::errorText(e));
+        }
+    }
     finishRun();
     return ok;
 }
 
-namespace {
-
-// A stored month ("YYYYMM", or the ROC "YYYMM") as a count of months; -1 when it is none.
-qint64 monthNumber(const QString &xStored)
+bool BatchJob::WholePeriod()
 {
-    bool ok = false;
-    const qint64 n = plat::trim(xStored).left(6).toLongLong(&ok);
-    if (!ok || n < 0 || n % 100 < 1 || n % 100 > 12)
-        return -1;
-    return n / 100 * 12 + n % 100 - 1;
+    if (!m_turn)
+        return true;
+    QString refusal;
+    try {
+        refusal = m_turn->halfMade(VoucherMonths());
+    } catch (const std::exception &e) {
+        refusal = LangText(u"無法讀取重新產生中之期間: "_s, u"the marked periods cannot be read: "_s)
+            + plat::errorText(e);
+    }
+    if (refusal.isEmpty())
+        return true;
+    addResult(u"XXX "_s + refusal);
+    ShowMessage(refusal);
+    return false;
 }
 
-} // namespace
+bool BatchJob::StopRequested() const
+{
+    return m_stopRequested || plat::terminationSignal() != 0;
+}
 
 std::pair<QString, QString> BatchJob::StoredValues(const QString &xName) const
 {
@@ -429,20 +536,17 @@ std::pair<QString, QString> BatchJob::StoredValues(const QString &xName) const
     return { value, value };
 }
 
-bool BatchJob::takePeriodTurn(std::unique_ptr<plat::db::DocumentLock> &xTurn)
+bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
 {
     const auto [from, to] = PeriodMonths();
-    if (from.isEmpty() && to.isEmpty())
+    const MonthSpan months = from.isEmpty() && to.isEmpty() ? MonthSpan() : MonthSpan::of(from, to);
+    if (months.isEmpty() && xVouchers.use == VoucherUse::None)
         return true;
-    qint64 first = monthNumber(from), last = monthNumber(to);
-    // An end that reads as no month leaves the run every month.
-    if (first < 0 || last < first) {
-        first = 0;
-        last = plat::db::DocumentLock::kSpanSize - 1;
-    }
     const QString name = FPeriodName.isEmpty() ? PRID : FPeriodName;
-    const QString database = plat::trim(FDBName).isEmpty() ? BatchConnect.currentDatabase() : FDBName;
-    const QString period = from == to ? from : from + u'～' + to;
+    const QString period
+        = (xVouchers.use == VoucherUse::None ? months
+                                             : MonthSpan::of(xVouchers.first, xVouchers.last).united(months))
+              .text();
     QElapsedTimer waited;
     waited.start();
     bool said = false;
@@ -450,33 +554,49 @@ bool BatchJob::takePeriodTurn(std::unique_ptr<plat::db::DocumentLock> &xTurn)
         if (said && OnWaitingTurn)
             OnWaitingTurn(false);
     });
+    const qint64 limitMs = Unattended ? qint64(UnattendedWaitSeconds()) * 1000 : -1;
     for (;;) {
         try {
-            xTurn = plat::db::DocumentLock::tryAcquireSpan(
-                BatchConnect, database, u"run "_s + name.toUpper(), first, last);
+            if (xTurn.tryTake(this, m_turnCaller, name, months, xVouchers)) {
+                if (said)
+                    addResult(LangText(u"等待 %1 秒後開始執行"_s, u"started after waiting %1 s"_s)
+                                  .arg(waited.elapsed() / 1000));
+                return true;
+            }
         } catch (const std::exception &e) {
             addResultError(LangText(u"無法取得執行期間鎖定: "_s, u"the period cannot be locked: "_s)
                 + plat::errorText(e));
             return false;
         }
-        if (xTurn) {
-            if (said)
-                addResult(LangText(u"等待 %1 秒後開始執行"_s, u"started after waiting %1 s"_s)
-                              .arg(waited.elapsed() / 1000));
-            return true;
-        }
         if (!said) {
-            addResult(LangText(u"另一個 %1 正在執行同期間(%2)的資料, 等待其結束後再執行..."_s,
+            QString line = LangText(u"另一個 %1 正在執行同期間(%2)的資料, 等待其結束後再執行..."_s,
                 u"another run of %1 is working on the same months (%2): waiting for it to end..."_s)
-                          .arg(name, period));
+                               .arg(xTurn.InTheWay(), period);
+            if (limitMs >= 0)
+                line += LangText(u"(最多等待 %1 秒)"_s, u" (at most %1 s)"_s).arg(limitMs / 1000);
+            addResult(line);
             said = true;
             if (OnWaitingTurn)
                 OnWaitingTurn(true);
+            // Nobody watches: the wait is told where it can be seen meanwhile.
+            if (Unattended) {
+                if (UnattendedOutput())
+                    UnattendedOutput()(PRID + u": "_s + line);
+                if (SaveLog)
+                    dm->SetSysmsgUtf8(PRID, FCompanyID, FUserID, Glb->ComputerName, line.toUtf8());
+            }
         }
         if (OnIdle)
             OnIdle();
-        if (m_stopRequested) {
+        if (StopRequested()) {
             sayStopped();
+            return false;
+        }
+        if (limitMs >= 0 && waited.elapsed() >= limitMs) {
+            addResultError(LangText(u"等待 %1 結束已 %2 秒, 放棄執行!"_s,
+                u"waited %2 s for the run of %1 to end: not run!"_s)
+                               .arg(xTurn.InTheWay())
+                               .arg(waited.elapsed() / 1000));
             return false;
         }
         QThread::msleep(100);
@@ -618,12 +738,16 @@ void BatchJob::runPerRowForward()
 bool BatchJob::WalkDocuments(TADOQuery &xRows, const std::function<bool()> &xDocument)
 {
     for (; !xRows.eof(); xRows.next()) {
-        if (StopBeforeNext())
+        if (StopBeforeNext()) {
+            m_walkEndedEarly = true;
             return false;
+        }
         const bool goOn = xDocument();
         StatusProcess();
-        if (!goOn)
+        if (!goOn) {
+            m_walkEndedEarly = true;
             return false;
+        }
     }
     return true;
 }
@@ -660,16 +784,37 @@ bool BatchJob::StopBeforeNext()
 {
     if (OnIdle)
         OnIdle();
-    if (!m_stopRequested || !AllowStop)
+    return !mayGoOn();
+}
+
+bool BatchJob::mayGoOn()
+{
+    if (plat::terminationSignal() != 0 || (m_stopRequested && AllowStop)) {
+        sayStopped();
         return false;
-    sayStopped();
+    }
+    // A turn whose lock file was removed or replaced keeps nobody out any more.
+    if (m_turn && m_turnChecked.isValid() && m_turnChecked.elapsed() >= kTurnCheckMs) {
+        m_turnChecked.start();
+        if (!m_turn->held()) {
+            if (!m_stopSaid)
+                addResultError(LangText(u"執行期間鎖定已失效(鎖定檔被移除或取代), 中斷執行!"_s,
+                    u"the run's turn is lost (its lock file was removed or replaced): stopped!"_s));
+            m_stopSaid = true;
+            return false;
+        }
+    }
     return true;
 }
 
 void BatchJob::sayStopped()
 {
-    if (!m_stopSaid)
-        addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
+    if (!m_stopSaid) {
+        if (const int signal = plat::terminationSignal())
+            addResultError(LangText(u"收到 %1 信號, 中斷執行!"_s, u"stopped by %1!"_s).arg(plat::signalName(signal)));
+        else
+            addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
+    }
     m_stopSaid = true;
 }
 
@@ -731,6 +876,9 @@ bool BatchJob::DoOtherBatch()
 
 void BatchJob::finishRun()
 {
+    // A job's own loop that ended on a signal says so here if it did not.
+    if (plat::terminationSignal() != 0)
+        sayStopped();
     const QString conditions = ConditionText();
     if (!conditions.isEmpty())
         addResult(conditions);

@@ -24,8 +24,10 @@
 #include "core/DbTypes.h"
 #include "core/JobOptions.h"
 #include "core/ResultLineStore.h"
+#include "jobs/PeriodTurn.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,9 +36,6 @@
 #include <memory>
 
 class TdmBase;
-namespace plat::db {
-class DocumentLock;
-}
 
 // A program started by the dispatcher as a program of its own finishes its queue
 // row (the key "KA001=<date>,KA002=<time>") itself: the schedule log of its kind
@@ -93,6 +92,9 @@ public:
     void SetOptionText(const QString &xText);
     bool SaveLog = true; // "存執行結果": the result goes to SYSMSG
     bool DispatcherRun = false; // run for the job dispatcher
+    // Nobody watches the run (the dispatcher's, "/R:", a run called by another job's):
+    // a wait for another run's turn says so at once and ends after UnattendedWaitSeconds().
+    bool Unattended = false;
     QString QueueKey; // "KA001=<date>,KA002=<time>": the job writes its own queue row
     bool CheckPower = false; // the user's rights to PRID are checked
     bool IsReBuildSQL = true; // the audit columns are added to INSERT and UPDATE texts
@@ -141,9 +143,22 @@ public:
     // connection; the defaults. False when the job cannot run.
     bool Prepare(bool xCheckRights = true);
     bool Connect();
-    // Runs the driver; false when the conditions refuse the run or it fails.
+    // Runs the driver; false when the conditions refuse the run or it fails. In one
+    // program a run never starts inside another: while one goes on, any other is
+    // refused at once (naming the run in progress), but for a run the running job
+    // calls itself (RunChained).
     bool Execute(bool xClearResult = true);
     void RequestStop() { m_stopRequested = true; }
+    // The running job lets the runs xCall starts run within its own.
+    void RunChained(const std::function<void()> &xCall);
+    // "PRID caption" of the run in progress in this program, or empty.
+    static QString RunInProgress();
+    // The longest an unattended run waits for another run's turn (seconds): the site
+    // parameter "_UNATTENDED_WAIT_SEC", 1800 when it is not set.
+    int UnattendedWaitSeconds();
+    // Where an unattended run's notices go as they are said (standard output of a
+    // program run with "/R:"); empty: only the result and the message log.
+    static std::function<void(const QString &)> &UnattendedOutput();
     // False for a job whose rows depend on work done before them in the same
     // run: it is not stopped between rows and its form offers no stop.
     bool AllowStop = true;
@@ -157,6 +172,7 @@ public:
         ForegroundRun(const ForegroundRun &) = delete;
         ForegroundRun &operator=(const ForegroundRun &) = delete;
     };
+    // A run from a form goes on, or any run of this program (RunInProgress).
     static bool ForegroundRunning();
     // The longest a group of documents read forward stays uncommitted (in milliseconds,
     // past its last document): a chunk's documents commit together within it.
@@ -254,6 +270,16 @@ protected:
     // period. Runs of one job over overlapping months take turns, on one workstation or
     // several: a later run waits for the earlier to end (saying so, its stop honoured).
     virtual std::pair<QString, QString> PeriodMonths() { return {}; }
+    // What a run does with the vouchers of which months (PeriodTurn.h): runs that
+    // rewrite them and runs that make an output of them never meet over a month, and
+    // an output over months a rewriting run left half made is refused. Read once
+    // MakeMainSQL has taken the options, as PeriodMonths.
+    virtual VoucherPeriod VoucherMonths() { return {}; }
+    // The refusal of an output over half-made voucher months, said (an error line and
+    // box); false then. The driver asks it before the route unless the job sets
+    // FChecksPeriodItself (a job that first runs the jobs that rewrite them).
+    bool WholePeriod();
+    bool FChecksPeriodItself = false;
     // The name runs take turns under: PRID unless jobs that write the same rows share one.
     QString FPeriodName;
     // The stored first and last value of a range condition (a value condition: both).
@@ -276,7 +302,8 @@ protected:
         const std::function<bool()> &xDocument, const std::function<void()> &xChunkEnd = {});
     // The rows of the main query end after the current one.
     void EndRows() { m_endRows = true; }
-    bool StopRequested() const { return m_stopRequested; }
+    // A stop asked by the user, or a termination signal (which stops any job).
+    bool StopRequested() const;
     // Between two rows, or two steps of a walk (a day): the window has its turn
     // (OnIdle), and a stop asked for (where the job allows one) ends the rows or
     // the walk, said once a run. True when they end here.
@@ -313,8 +340,15 @@ private:
     void runFree();
     // Waits until no other run of the job holds one of its months; false when stopped
     // meanwhile or the turn cannot be asked for (said in the lines).
-    bool takePeriodTurn(std::unique_ptr<plat::db::DocumentLock> &xTurn);
-    void sayStopped(); // the stop's warning, once a run
+    bool takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
+    PeriodTurn *m_turn = nullptr; // the run's turn while it holds one
+    const void *m_turnCaller = nullptr; // the run this one was called from, sharing its turn
+    QElapsedTimer m_turnChecked; // the turn last found held
+    bool m_walkEndedEarly = false;
+    // The run goes on: no stop, no signal, its turn still held; otherwise the reason is
+    // said once and the run ends where it is.
+    bool mayGoOn();
+    void sayStopped(); // the stop's warning (or the signal's error), once a run
     void finishRun();
     void copyToCallWork(bool xWithText = true);
     // False after refusing, with its caption, a condition holding a control character

@@ -1,6 +1,7 @@
 #include "jobs/DispatcherQueue.h"
 
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "core/NowTexts.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
@@ -8,6 +9,7 @@
 #include "jobs/BatchJob.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignals.h"
 #include "platform/TrimText.h"
 
 #include <QScopeGuard>
@@ -181,6 +183,18 @@ bool DispatcherQueue::runRow(TDataSet &xRow)
             OnError(m_stopped);
         return false;
     }
+    // No row starts inside a run of this program (it would hold that run until it ended).
+    if (const QString running = BatchJob::RunInProgress(); !running.isEmpty()) {
+        m_held = LangText(u"另一個作業正在執行中(%1), 請待其結束後再執行!"_s,
+            u"another run is in progress (%1): run this one when it has ended!"_s)
+                     .arg(running);
+        if (OnError)
+            OnError(u"XXX "_s + m_held);
+        return false;
+    }
+    // A program told to end starts no more rows.
+    if (plat::terminationSignal() != 0)
+        return false;
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
     JobDispatcher dispatcher(dm);
@@ -220,7 +234,7 @@ bool DispatcherQueue::polling() const
 void DispatcherQueue::poll()
 {
     // A job run from its form keeps its window alive meanwhile: no row starts under it.
-    if (m_busy || BatchJob::ForegroundRunning() || (m_enabled && !m_enabled()))
+    if (m_busy || BatchJob::ForegroundRunning() || plat::terminationSignal() != 0 || (m_enabled && !m_enabled()))
         return;
     const bool timed = polling();
     if (timed)

@@ -49,6 +49,7 @@ HeadlessRun RunJobHeadless(const QString &code, TdmBase *dm, const QString &opti
     if (!job)
         return run;
     job->DispatcherRun = dispatcherRun;
+    job->Unattended = true;
     job->TextToCallWork = false; // the text is in the run's result
     job->SetOptionText(options);
     if (onStep)

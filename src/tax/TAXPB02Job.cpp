@@ -259,6 +259,13 @@ void TAXPB02Job::MakeMainSQL()
 
 // ----- the deletion and the kept rows
 
+VoucherPeriod TAXPB02Job::VoucherMonths()
+{
+    const auto [first, last] = StoredValues(u"sp02"_s);
+    return { VoucherUse::Rewrites, first, last, EInvoice() ? u"TAXPB117"_s : u"TAXPB02"_s,
+        OptionList(u"sp01"_s).join(u',') };
+}
+
 QString TAXPB02Job::keptJob() const
 {
     return EInvoice() ? u"'TAXPB117'"_s : u"'TAXPB02'"_s;

@@ -45,6 +45,8 @@ public:
     bool ExtractOption() override;
     void MakeMainSQL() override;
     std::pair<QString, QString> PeriodMonths() override { return StoredValues(QStringLiteral("sp02")); }
+    // The run deletes and writes again its vouchers of the companies and months.
+    VoucherPeriod VoucherMonths() override;
     void OnBatchEnter() override;
     bool BeforeOneBatch() override;
     void DoOneBatch() override;

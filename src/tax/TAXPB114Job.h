@@ -22,6 +22,13 @@ public:
     QVariantList FInsertTAXMC; // the 73 columns of InsertTAXMC
 
     void MakeMainSQL() override;
+    // The run deletes and writes again its vouchers of the companies and months.
+    std::pair<QString, QString> PeriodMonths() override { return StoredValues(QStringLiteral("rgMonth")); }
+    VoucherPeriod VoucherMonths() override
+    {
+        const auto [first, last] = StoredValues(QStringLiteral("rgMonth"));
+        return { VoucherUse::Rewrites, first, last, PRID, OptionList(QStringLiteral("msTG265")).join(u',') };
+    }
     // Deletes the earlier vouchers (outside a transaction of the job).
     void OnBatchEnter() override;
     bool BeforeOneBatch() override;

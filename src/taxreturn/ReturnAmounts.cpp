@@ -62,6 +62,12 @@ int ReturnAmountsJob::ChoiceNumber(const QString &xName)
     return value < 1 ? 1 : value;
 }
 
+VoucherPeriod ReturnAmountsJob::VoucherMonths()
+{
+    const MonthSpan start = MonthSpan::of(Fme02, Fme02);
+    return { VoucherUse::Reads, Fme02, MonthSpan::monthText(start.first + 1) };
+}
+
 bool ReturnAmountsJob::ExtractOption()
 {
     if (!BatchJob::ExtractOption())

@@ -46,6 +46,8 @@ public:
     void MakeMainSQL() override;
     // The return's starting month; the 401 and 403 returns take turns over it.
     std::pair<QString, QString> PeriodMonths() override { return { Fme02, Fme02 }; }
+    // The return is made of the vouchers of its period: the starting month and the next.
+    VoucherPeriod VoucherMonths() override;
 
     // ----- the return amounts (xCompany: one code, or FCompany)
     // The credit carried from each company's latest earlier period.

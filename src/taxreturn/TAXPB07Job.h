@@ -20,6 +20,8 @@ public:
 
     bool ExtractOption() override;
     void MakeMainSQL() override;
+    // The file is made of the return period's vouchers.
+    VoucherPeriod VoucherMonths() override { return { VoucherUse::Reads, FStartMonth, FEndMonth }; }
     void OnBatchEnter() override;
     void OnBatchExit() override;
 

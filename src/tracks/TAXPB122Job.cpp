@@ -263,8 +263,9 @@ void TAXPB122Job::callTAXPB112(const QString &xCaption)
 {
     const QString code = u"TAXPB112"_s;
     QString message;
+    // The hand-out runs within this run.
     if (CallProgram) {
-        CallProgram(code, xCaption, FDefault, message);
+        RunChained([&] { CallProgram(code, xCaption, FDefault, message); });
         addResult(message);
         return;
     }
@@ -273,7 +274,8 @@ void TAXPB122Job::callTAXPB112(const QString &xCaption)
     CallWork->ownerPrId = PRID;
     CallWork->action = u"Execute"_s;
     CallWork->defaultValue = FDefault;
-    const HeadlessRun run = RunJobHeadless(code, dm, FDefault, DispatcherRun);
+    HeadlessRun run;
+    RunChained([&] { run = RunJobHeadless(code, dm, FDefault, DispatcherRun); });
     CallWork->result = run.ok;
     CallWork->batchMessage = run.result();
     if (!run.ran) {

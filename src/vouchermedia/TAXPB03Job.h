@@ -65,6 +65,12 @@ public:
     bool ExtractOption() override;
     void MakeMainSQL() override;
     std::pair<QString, QString> PeriodMonths() override { return StoredValues(QStringLiteral("sp02")); }
+    // The file is made of the months' vouchers, whose serials the run writes.
+    VoucherPeriod VoucherMonths() override
+    {
+        const auto [first, last] = StoredValues(QStringLiteral("sp02"));
+        return { VoucherUse::ReadsAlone, first, last };
+    }
     void OnBatchEnter() override;
     void OnBatchExit() override;
     void FreeBatch() override;

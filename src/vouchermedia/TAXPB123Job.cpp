@@ -30,6 +30,8 @@ TAXPB123Job::TAXPB123Job(TdmBase *xDm, const QString &xPRID) : BatchJob(xDm)
     PRID = xPRID;
     Caption = Title(xPRID);
     FPeriodName = u"TAXPB123"_s;
+    // Half-made months are looked for once its programs have run.
+    FChecksPeriodItself = true;
     CheckPower = true;
     AllowStop = false;
     for (TADOQuery *query :
@@ -84,6 +86,14 @@ QList<std::pair<QString, QString>> TAXPB123Job::Preliminaries() const
     return calls;
 }
 
+VoucherPeriod TAXPB123Job::VoucherMonths()
+{
+    bool rewrites = false;
+    for (const auto &call : Preliminaries())
+        rewrites = rewrites || call.first != u"TAXPB110"_s;
+    return { rewrites ? VoucherUse::ReadsAlone : VoucherUse::Reads, FWF004_1, FWF004 };
+}
+
 void TAXPB123Job::MakeMainSQL()
 {
     BatchJob::MakeMainSQL();
@@ -136,9 +146,12 @@ void TAXPB123Job::OnBatchEnter()
     FCompared = false;
     for (const auto &[program, preset] : Preliminaries()) {
         QString message;
-        if (CallProgram) {
-            CallProgram(program, preset, message);
-        } else {
+        // The programs run within this run, in its turn over the months.
+        RunChained([&, program = program, preset = preset] {
+            if (CallProgram) {
+                CallProgram(program, preset, message);
+                return;
+            }
             ClearCallWork(CallWork);
             CallWork->prId = program;
             CallWork->ownerPrId = PRID;
@@ -148,9 +161,12 @@ void TAXPB123Job::OnBatchEnter()
             message = run.ran
                 ? run.result()
                 : u"XXX "_s + program + u" 沒呼叫到外部. 也可能系統程式建立作業(ADMPI86) 沒設."_s;
-        }
+        });
         addResult(message);
     }
+    // The months as the programs left them: none half made.
+    if (!WholePeriod())
+        throw plat::Abort();
     // The allocation rows as the programs left them (TAXPB110 makes the blank ranges).
     qryMain.close();
     qryMain.open();

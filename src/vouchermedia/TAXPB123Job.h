@@ -34,6 +34,9 @@ public:
     void MakeMainSQL() override;
     // The period's two months; TAXPB123 and TAXPB148 take turns over them.
     std::pair<QString, QString> PeriodMonths() override { return { FWF004_1, FWF004 }; }
+    // The comparison reads the period's vouchers; the programs run first that rewrite
+    // them run within its turn, which then has the months alone.
+    VoucherPeriod VoucherMonths() override;
     void OnBatchEnter() override;
     bool BeforeOneBatch() override;
 

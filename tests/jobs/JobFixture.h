@@ -83,7 +83,8 @@ protected:
     }
     QStringList companyTables() const override
     {
-        return DataModuleFixture::companyTables() + QStringList { u"ADMMG"_s };
+        // TAXMCRUN: the period jobs' marks of half-made months.
+        return DataModuleFixture::companyTables() + QStringList { u"ADMMG"_s, u"TAXMCRUN"_s };
     }
     void SetUp() override
     {

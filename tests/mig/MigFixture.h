@@ -32,7 +32,7 @@ protected:
     {
         return DataModuleFixture::companyTables()
             + QStringList { u"ADMMG"_s, u"CMSMF"_s, u"CMSMQ"_s, u"COPTG"_s, u"COPTH"_s, u"COPMA"_s,
-                  u"ACRTA"_s };
+                  u"ACRTA"_s, u"TAXMCRUN"_s };
     }
     void SetUp() override
     {

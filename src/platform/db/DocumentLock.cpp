@@ -39,6 +39,18 @@ quint64 keyHash64(const QString &key)
     return qFromBigEndian<quint64>(keyHash(key).constData());
 }
 
+// The byte of a document's lock and the first byte of a turn's spans (the layout
+// at the head of DocumentLock.h).
+qint64 documentByte(const QString &key)
+{
+    return qint64(keyHash64(key) >> 2);
+}
+
+qint64 spanStart(const QString &key)
+{
+    return qint64(keyHash64(key) >> 26) * DocumentLock::kSpanSize;
+}
+
 // The file and database file of an embedded connection's database; empty on a server.
 std::pair<QString, QString> lockFiles(Connection &connection, const QString &database)
 {
@@ -69,18 +81,11 @@ public:
     // xDatabaseFile: the file the locks stand beside, the reference of the
     // lock file's owner, group and mode (plat::openOwnLockFile).
     // xStart, xLength: the bytes locked.
-    static std::shared_ptr<Holder> acquire(
-        const QString &file, const QString &xDatabaseFile, qint64 xStart, qint64 xLength)
+    static std::shared_ptr<Holder> acquire(const QString &file, const QString &xDatabaseFile, qint64 xStart,
+        qint64 xLength, DocumentLock::Mode xMode = DocumentLock::Mode::Exclusive)
     {
-        QString refused;
-        const int fd = openOwnLockFile(file, xDatabaseFile, refused);
-        if (fd < 0)
-            throw plat::Error(u"The lock file "_s + refused);
-        struct flock lock { };
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = off_t(xStart);
-        lock.l_len = off_t(xLength);
+        const int fd = open(file, xDatabaseFile);
+        struct flock lock = region(xStart, xLength, xMode);
         if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
             return std::make_shared<FileByteLock>(fd, file);
         const int error = errno;
@@ -90,16 +95,51 @@ public:
         throw plat::Error(u"Cannot lock %1: %2"_s.arg(file, QString::fromLocal8Bit(std::strerror(error))));
     }
 
+    // Whether a lock of another description refuses the bytes in xMode.
+    static bool refused(const QString &file, const QString &xDatabaseFile, qint64 xStart, qint64 xLength,
+        DocumentLock::Mode xMode)
+    {
+        const int fd = open(file, xDatabaseFile);
+        struct flock lock = region(xStart, xLength, xMode);
+        const int answer = ::fcntl(fd, F_OFD_GETLK, &lock);
+        const int error = errno;
+        ::close(fd);
+        if (answer != 0)
+            throw plat::Error(u"Cannot test %1: %2"_s.arg(file, QString::fromLocal8Bit(std::strerror(error))));
+        return lock.l_type != F_UNLCK;
+    }
+
+private:
+    static int open(const QString &file, const QString &xDatabaseFile)
+    {
+        QString refused;
+        const int fd = openOwnLockFile(file, xDatabaseFile, refused);
+        if (fd < 0)
+            throw plat::Error(u"The lock file "_s + refused);
+        return fd;
+    }
+    static struct flock region(qint64 xStart, qint64 xLength, DocumentLock::Mode xMode)
+    {
+        struct flock lock { };
+        lock.l_type = xMode == DocumentLock::Mode::Shared ? F_RDLCK : F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = off_t(xStart);
+        lock.l_len = off_t(xLength);
+        return lock;
+    }
+
+public:
+
 private:
     int m_fd;
     QString m_file;
 };
 
-// An exclusive application lock of the connection's session, not waited for.
+// An application lock of the connection's session, not waited for.
 class SessionAppLock final : public DocumentLock::Holder {
 public:
-    SessionAppLock(Connection &connection, QString resource)
-        : m_connection(connection), m_resource(std::move(resource))
+    SessionAppLock(Connection &connection, QString resource, DocumentLock::Mode xMode)
+        : m_connection(connection), m_resource(std::move(resource)), m_mode(xMode)
     {
     }
     ~SessionAppLock() override
@@ -115,19 +155,38 @@ public:
     {
         const Rows rows = m_connection.select(
             u"SELECT APPLOCK_MODE('public', ?, 'Session') AS M"_s, { text(m_resource) });
-        return !rows.rows.isEmpty() && rows.rows.first().value(0).toString() == u"Exclusive"_s;
+        return !rows.rows.isEmpty() && rows.rows.first().value(0).toString() == modeName(m_mode);
     }
 
-    static std::shared_ptr<Holder> acquire(Connection &connection, const QString &key)
+    // Whether another session's lock refuses the resource in xMode.
+    static bool refused(Connection &connection, const QString &xResource, DocumentLock::Mode xMode)
     {
-        const QString resource = u"qn.posting."_s + QString::fromLatin1(keyHash(key).toHex());
+        const Rows rows = connection.select(
+            u"SELECT APPLOCK_TEST('public', ?, '"_s + modeName(xMode) + u"', 'Session') AS T"_s,
+            { text(xResource) });
+        return !rows.rows.isEmpty() && rows.rows.first().value(0).toInt() == 0;
+    }
+
+    static QString resource(const QString &xKind, const QString &key)
+    {
+        return u"qn."_s + xKind + u'.' + QString::fromLatin1(keyHash(key).toHex());
+    }
+    static QString modeName(DocumentLock::Mode xMode)
+    {
+        return xMode == DocumentLock::Mode::Shared ? u"Shared"_s : u"Exclusive"_s;
+    }
+
+    static std::shared_ptr<Holder> acquire(Connection &connection, const QString &xResource,
+        DocumentLock::Mode xMode = DocumentLock::Mode::Exclusive)
+    {
         const Rows rows = connection.select(u"SET NOCOUNT ON; DECLARE @r int; EXEC @r = sp_getapplock "
-                                            u"@Resource = ?, @LockMode = 'Exclusive', "
-                                            "@LockOwner = 'Session', @LockTimeout = 0; SELECT @r AS R"_s,
-            { text(resource) });
+                                            u"@Resource = ?, @LockMode = '"_s
+                + modeName(xMode)
+                + u"', @LockOwner = 'Session', @LockTimeout = 0; SELECT @r AS R"_s,
+            { text(xResource) });
         const int answer = rows.rows.isEmpty() ? -999 : rows.rows.first().value(0).toInt();
         if (answer >= 0)
-            return std::make_shared<SessionAppLock>(connection, resource);
+            return std::make_shared<SessionAppLock>(connection, xResource, xMode);
         if (answer == -1)
             return nullptr; // held by another session
         throw plat::Error(u"sp_getapplock answered %1"_s.arg(answer));
@@ -137,6 +196,7 @@ private:
     static BoundValue text(const QString &value) { return { FieldType::WideString, 255, value }; }
     Connection &m_connection;
     QString m_resource;
+    DocumentLock::Mode m_mode;
 };
 
 // The locks this process holds, by where and what they lock, each with the
@@ -173,10 +233,10 @@ std::unique_ptr<DocumentLock> DocumentLock::tryAcquire(
             return nullptr;
         return std::make_unique<DocumentLock>(std::move(holder));
     }
-    // A byte well inside the range a file offset takes.
     std::shared_ptr<Holder> holder = embedded
-        ? FileByteLock::acquire(where, databaseFile, qint64(keyHash64(key) >> 2), 1)
-        : SessionAppLock::acquire(connection, database.toUpper() + u'\n' + key);
+        ? FileByteLock::acquire(where, databaseFile, documentByte(key), 1)
+        : SessionAppLock::acquire(
+            connection, SessionAppLock::resource(u"posting"_s, database.toUpper() + u'\n' + key));
     if (!holder)
         return nullptr;
     held.removeIf([](const auto &entry) { return entry.value().holder.expired(); });
@@ -184,20 +244,43 @@ std::unique_ptr<DocumentLock> DocumentLock::tryAcquire(
     return std::make_unique<DocumentLock>(std::move(holder));
 }
 
-std::unique_ptr<DocumentLock> DocumentLock::tryAcquireSpan(
-    Connection &connection, const QString &database, const QString &key, qint64 xFirst, qint64 xLast)
+namespace {
+
+void checkSpan(qint64 xFirst, qint64 xLast)
 {
-    if (xFirst < 0 || xLast < xFirst || xLast >= kSpanSize)
+    if (xFirst < 0 || xLast < xFirst || xLast >= DocumentLock::kSpanSize)
         throw plat::Error(u"Lock span %1..%2 out of range"_s.arg(xFirst).arg(xLast));
+}
+
+QString turnResource(const QString &database, const QString &key)
+{
+    return SessionAppLock::resource(u"turn"_s, database.toUpper() + u'\n' + key);
+}
+
+} // namespace
+
+std::unique_ptr<DocumentLock> DocumentLock::tryAcquireSpan(Connection &connection, const QString &database,
+    const QString &key, qint64 xFirst, qint64 xLast, Mode xMode)
+{
+    checkSpan(xFirst, xLast);
     const auto [file, databaseFile] = lockFiles(connection, database);
     // On a server the key is locked whole, whatever the span.
     std::shared_ptr<Holder> holder = file.isEmpty()
-        ? SessionAppLock::acquire(connection, database.toUpper() + u"\nspan\n"_s + key)
-        : FileByteLock::acquire(
-            file, databaseFile, qint64(keyHash64(key) >> 26) * kSpanSize + xFirst, xLast - xFirst + 1);
+        ? SessionAppLock::acquire(connection, turnResource(database, key), xMode)
+        : FileByteLock::acquire(file, databaseFile, spanStart(key) + xFirst, xLast - xFirst + 1, xMode);
     if (!holder)
         return nullptr;
     return std::make_unique<DocumentLock>(std::move(holder));
+}
+
+bool DocumentLock::spanRefused(Connection &connection, const QString &database, const QString &key,
+    qint64 xFirst, qint64 xLast, Mode xMode)
+{
+    checkSpan(xFirst, xLast);
+    const auto [file, databaseFile] = lockFiles(connection, database);
+    return file.isEmpty()
+        ? SessionAppLock::refused(connection, turnResource(database, key), xMode)
+        : FileByteLock::refused(file, databaseFile, spanStart(key) + xFirst, xLast - xFirst + 1, xMode);
 }
 
 bool DocumentLock::held() const

@@ -1,11 +1,21 @@
-// A lock on one document for the run that posts it (or on a span of positions, such
-// as the months of a period job's run), held until it is released
-// or its process ends (a killed process leaves no lock behind). On the embedded
-// database it is an OS lock on one byte of a lock file beside the database
-// file (the byte chosen by the key's hash); on SQL Server an application lock
-// owned by the connection's session. A run called from within the holding run
-// (a chained run) shares the lock; any other run of the process is refused it
-// as another process's run is.
+// Locks held until released or until their process ends (a killed process leaves
+// none behind), of two kinds:
+// - a document's lock, for the run that posts it (tryAcquire): exclusive; a run
+//   called from within the holding run (a chained run) shares it, any other run of
+//   the process is refused it as another process's run is;
+// - a run's turn over a span of positions of a key, such as the months of a period
+//   job's run (tryAcquireSpan): exclusive or shared; each call is a holder of its
+//   own, in this process too.
+//
+// The embedded database locks bytes of "<database file>-locks" (OS record locks of
+// an open file description of their own), h being the first 64 bits of the key's
+// SHA-1:
+//   a document's lock   the byte at h >> 2                          (below 2^62)
+//   a turn's span       the bytes from (h >> 26) * kSpanSize + first
+//                       to (h >> 26) * kSpanSize + last             (below 2^62)
+// Different keys lock different bytes but for a hash's coincidence. SQL Server
+// takes application locks of the connection's session: "qn.posting.<sha1>" for a
+// document, "qn.turn.<sha1>" for a turn (over its whole key, whatever the span).
 #pragma once
 #include "qn_export.h"
 
@@ -37,9 +47,15 @@ public:
     // another holder's span of the key overlaps it: spans that do not overlap are held at
     // once. Each call is a holder of its own, in this process too. On SQL Server the key
     // is locked whole.
+    // A shared span is refused only by an exclusive one (and refuses only those).
     static constexpr qint64 kSpanSize = qint64(1) << 24;
-    static std::unique_ptr<DocumentLock> tryAcquireSpan(
-        Connection &connection, const QString &database, const QString &key, qint64 xFirst, qint64 xLast);
+    enum class Mode { Exclusive, Shared };
+    static std::unique_ptr<DocumentLock> tryAcquireSpan(Connection &connection, const QString &database,
+        const QString &key, qint64 xFirst, qint64 xLast, Mode xMode = Mode::Exclusive);
+    // Whether another holder's span of key would refuse xFirst..xLast in xMode now
+    // (asked without taking anything).
+    static bool spanRefused(Connection &connection, const QString &database, const QString &key,
+        qint64 xFirst, qint64 xLast, Mode xMode = Mode::Exclusive);
     // Still held: a session's lock ends with the session; a lock file's when
     // the file is removed or replaced.
     bool held() const;
