@@ -305,6 +305,15 @@ QString BatchJob::RunInProgress()
     return plat::trim(job->PRID + u' ' + job->Caption);
 }
 
+QString BatchJob::RunInProgressRefusal()
+{
+    const QString running = RunInProgress();
+    return running.isEmpty() ? QString()
+                             : LangText(u"另一個作業正在執行中(%1), 請待其結束後再執行!"_s,
+                                 u"another run is in progress (%1): run this one when it has ended!"_s)
+                                   .arg(running);
+}
+
 void BatchJob::RunChained(const std::function<void()> &xCall)
 {
     BatchJob *const saved = std::exchange(chainOpenedBy(), this);
@@ -359,9 +368,7 @@ bool BatchJob::Execute(bool xClearResult)
         if (xClearResult)
             clearResult();
         FCommits = FRollBacks = FErrors = FWarnings = 0;
-        const QString refusal = LangText(u"另一個作業正在執行中(%1), 請待其結束後再執行!"_s,
-            u"another run is in progress (%1): run this one when it has ended!"_s)
-                                    .arg(RunInProgress());
+        const QString refusal = RunInProgressRefusal();
         // Only a line: a box would hold the run in progress while it waited for its answer.
         addResult(u"XXX "_s + refusal);
         copyToCallWork();
@@ -488,7 +495,8 @@ bool BatchJob::Execute(bool xClearResult)
         try {
             turn.markEnded(vouchers, PRID);
         } catch (const std::exception &e) {
-            addResultError(LangText(u"無法清除重新產生中之期間標示: "_s, u"the period's mark cannot be cleared: "_s)
+            addResultError(
+                LangText(u"無法清除重新產生中之期間標示: "_s, u"the period's mark cannot be cleared: "_s)
                 + plat::errorText(e));
         }
     }
@@ -593,8 +601,8 @@ bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
             return false;
         }
         if (limitMs >= 0 && waited.elapsed() >= limitMs) {
-            addResultError(LangText(u"等待 %1 結束已 %2 秒, 放棄執行!"_s,
-                u"waited %2 s for the run of %1 to end: not run!"_s)
+            addResultError(LangText(
+                u"等待 %1 結束已 %2 秒, 放棄執行!"_s, u"waited %2 s for the run of %1 to end: not run!"_s)
                                .arg(xTurn.InTheWay())
                                .arg(waited.elapsed() / 1000));
             return false;
@@ -811,7 +819,8 @@ void BatchJob::sayStopped()
 {
     if (!m_stopSaid) {
         if (const int signal = plat::terminationSignal())
-            addResultError(LangText(u"收到 %1 信號, 中斷執行!"_s, u"stopped by %1!"_s).arg(plat::signalName(signal)));
+            addResultError(
+                LangText(u"收到 %1 信號, 中斷執行!"_s, u"stopped by %1!"_s).arg(plat::signalName(signal)));
         else
             addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
     }

@@ -153,6 +153,8 @@ public:
     void RunChained(const std::function<void()> &xCall);
     // "PRID caption" of the run in progress in this program, or empty.
     static QString RunInProgress();
+    // The refusal of another run while one goes on (naming it), or empty.
+    static QString RunInProgressRefusal();
     // The longest an unattended run waits for another run's turn (seconds): the site
     // parameter "_UNATTENDED_WAIT_SEC", 1800 when it is not set.
     int UnattendedWaitSeconds();

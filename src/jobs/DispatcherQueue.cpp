@@ -1,7 +1,6 @@
 #include "jobs/DispatcherQueue.h"
 
 #include "core/Global.h"
-#include "core/Messages.h"
 #include "core/NowTexts.h"
 #include "core/SqlBuilders.h"
 #include "core/TextUtils.h"
@@ -167,7 +166,19 @@ bool DispatcherQueue::readDue(TADOQuery &xList)
 
 bool DispatcherQueue::runRow(TDataSet &xRow)
 {
-    if (m_busy || !xRow.active() || xRow.isEmpty())
+    if (m_busy)
+        return false;
+    // No row starts inside a run of this program (it would hold that run until it ended).
+    if (const QString refusal = BatchJob::RunInProgressRefusal(); !refusal.isEmpty()) {
+        m_held = refusal;
+        if (OnError)
+            OnError(u"XXX "_s + m_held);
+        return false;
+    }
+    // A program told to end starts no more rows.
+    if (plat::terminationSignal() != 0)
+        return false;
+    if (!xRow.active() || xRow.isEmpty())
         return false;
     const auto text = [&xRow](const QString &xName) {
         const TField *field = xRow.findField(xName);
@@ -183,18 +194,6 @@ bool DispatcherQueue::runRow(TDataSet &xRow)
             OnError(m_stopped);
         return false;
     }
-    // No row starts inside a run of this program (it would hold that run until it ended).
-    if (const QString running = BatchJob::RunInProgress(); !running.isEmpty()) {
-        m_held = LangText(u"另一個作業正在執行中(%1), 請待其結束後再執行!"_s,
-            u"another run is in progress (%1): run this one when it has ended!"_s)
-                     .arg(running);
-        if (OnError)
-            OnError(u"XXX "_s + m_held);
-        return false;
-    }
-    // A program told to end starts no more rows.
-    if (plat::terminationSignal() != 0)
-        return false;
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
     JobDispatcher dispatcher(dm);
@@ -234,7 +233,8 @@ bool DispatcherQueue::polling() const
 void DispatcherQueue::poll()
 {
     // A job run from its form keeps its window alive meanwhile: no row starts under it.
-    if (m_busy || BatchJob::ForegroundRunning() || plat::terminationSignal() != 0 || (m_enabled && !m_enabled()))
+    if (m_busy || BatchJob::ForegroundRunning() || plat::terminationSignal() != 0
+        || (m_enabled && !m_enabled()))
         return;
     const bool timed = polling();
     if (timed)

@@ -115,8 +115,8 @@ const QStringList &PeriodTurn::voucherTurnNames()
     return names;
 }
 
-bool PeriodTurn::tryTake(const void *xRun, const void *xCaller, const QString &xName, const MonthSpan &xMonths,
-    const VoucherPeriod &xVouchers)
+bool PeriodTurn::tryTake(const void *xRun, const void *xCaller, const QString &xName,
+    const MonthSpan &xMonths, const VoucherPeriod &xVouchers)
 {
     release();
     m_inTheWay.clear();
@@ -194,21 +194,22 @@ void PeriodTurn::markRewriting(const VoucherPeriod &xVouchers, const QString &xP
         text(MonthSpan::monthText(months.first), 6), text(MonthSpan::monthText(months.last), 6) };
     m_connection.execute(
         u"DELETE FROM "_s + kMarks + u" WHERE JOB=? AND MC001=? AND FIRSTM=? AND LASTM=?"_s, key);
-    m_connection.execute(u"INSERT INTO "_s + kMarks
-            + u" (JOB,MC001,FIRSTM,LASTM,STARTED,HOSTNAME) VALUES (?,?,?,?,?,?)"_s,
+    m_connection.execute(
+        u"INSERT INTO "_s + kMarks + u" (JOB,MC001,FIRSTM,LASTM,STARTED,HOSTNAME) VALUES (?,?,?,?,?,?)"_s,
         key
-            + QList<BoundValue> { text(plat::now().toString(u"yyyy-MM-dd hh:mm:ss"_s), 19),
-                text(xHost.left(40), 40) });
+            + QList<BoundValue> {
+                text(plat::now().toString(u"yyyy-MM-dd hh:mm:ss"_s), 19), text(xHost.left(40), 40) });
 }
 
 void PeriodTurn::markEnded(const VoucherPeriod &xVouchers, const QString &xPRID)
 {
     const MonthSpan months = MonthSpan::of(xVouchers.first, xVouchers.last);
     const QString job = xVouchers.job.isEmpty() ? xPRID : xVouchers.job;
-    m_connection.execute(u"DELETE FROM "_s + kMarks
-            + u" WHERE JOB=? AND FIRSTM>=? AND LASTM<=? AND (MC001=? OR ?='')"_s,
-        { text(job, 10), text(MonthSpan::monthText(months.first), 6), text(MonthSpan::monthText(months.last), 6),
-            text(xVouchers.companies, 400), text(xVouchers.companies, 400) });
+    m_connection.execute(
+        u"DELETE FROM "_s + kMarks + u" WHERE JOB=? AND FIRSTM>=? AND LASTM<=? AND (MC001=? OR ?='')"_s,
+        { text(job, 10), text(MonthSpan::monthText(months.first), 6),
+            text(MonthSpan::monthText(months.last), 6), text(xVouchers.companies, 400),
+            text(xVouchers.companies, 400) });
 }
 
 QString PeriodTurn::halfMade(const VoucherPeriod &xVouchers)

@@ -50,8 +50,7 @@ void installTerminationSignals(std::function<void(int)> xNoted)
         auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [xNoted = std::move(xNoted)] {
             char bytes[16];
-            while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-            }
+            while (::read(g_pipe[0], bytes, sizeof bytes) > 0) { }
             if (xNoted && g_signal != 0)
                 xNoted(int(g_signal));
         });

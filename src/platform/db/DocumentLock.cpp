@@ -105,7 +105,8 @@ public:
         const int error = errno;
         ::close(fd);
         if (answer != 0)
-            throw plat::Error(u"Cannot test %1: %2"_s.arg(file, QString::fromLocal8Bit(std::strerror(error))));
+            throw plat::Error(
+                u"Cannot test %1: %2"_s.arg(file, QString::fromLocal8Bit(std::strerror(error))));
         return lock.l_type != F_UNLCK;
     }
 
@@ -129,7 +130,6 @@ private:
     }
 
 public:
-
 private:
     int m_fd;
     QString m_file;
@@ -181,8 +181,7 @@ public:
     {
         const Rows rows = connection.select(u"SET NOCOUNT ON; DECLARE @r int; EXEC @r = sp_getapplock "
                                             u"@Resource = ?, @LockMode = '"_s
-                + modeName(xMode)
-                + u"', @LockOwner = 'Session', @LockTimeout = 0; SELECT @r AS R"_s,
+                + modeName(xMode) + u"', @LockOwner = 'Session', @LockTimeout = 0; SELECT @r AS R"_s,
             { text(xResource) });
         const int answer = rows.rows.isEmpty() ? -999 : rows.rows.first().value(0).toInt();
         if (answer >= 0)

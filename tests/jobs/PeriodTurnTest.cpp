@@ -1,0 +1,313 @@
+// Runs over months as the company's jobs meet them: a run that rewrites a month's
+// vouchers and a run that makes an output of them never overlap, whichever jobs they
+// are; a month a rewriting run left unfinished refuses outputs until a run of that job
+// ends over it; one run at a time in a program; a termination signal, a lost lock file
+// and an unattended wait past its limit end a run with their record.
+#include "jobs/JobFixture.h"
+
+#include "jobs/DispatcherQueue.h"
+#include "jobs/PeriodTurn.h"
+#include "platform/TerminationSignals.h"
+#include "platform/db/DocumentLock.h"
+#include "platform/db/SqliteSession.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QThread>
+#include <csignal>
+
+using namespace qntest;
+
+namespace {
+
+// JOBT01's rows (A, B, C into JOBDONE) as a job of a period: its own turn over the
+// months (ownTurn) and its use of their vouchers.
+class PeriodJob : public JOBT01Job {
+public:
+    PeriodJob(TdmBase *xDm, const QString &xPrid, VoucherUse xUse, const QString &xFirst = u"202401"_s,
+        const QString &xLast = u"202401"_s)
+        : JOBT01Job(xDm), use(xUse), first(xFirst), last(xLast)
+    {
+        PRID = xPrid;
+        SetRequired(u"sp01"_s, false);
+    }
+    std::pair<QString, QString> PeriodMonths() override
+    {
+        return ownTurn ? std::pair { first, last } : std::pair<QString, QString> {};
+    }
+    VoucherPeriod VoucherMonths() override { return { use, first, last, QString(), companies }; }
+
+    VoucherUse use;
+    QString first, last, companies;
+    bool ownTurn = true;
+};
+
+class PeriodTurnTest : public JobFixture {
+protected:
+    void TearDown() override
+    {
+        plat::noteTerminationSignal(0);
+        JobFixture::TearDown();
+    }
+    std::unique_ptr<PeriodJob> periodJob(const QString &xPrid, VoucherUse xUse,
+        const QString &xFirst = u"202401"_s, const QString &xLast = u"202401"_s)
+    {
+        auto j = std::make_unique<PeriodJob>(dm.get(), xPrid, xUse, xFirst, xLast);
+        EXPECT_TRUE(j->Prepare()) << texts().join(u'|').toStdString();
+        return j;
+    }
+    // Runs the job; a wait for a turn is given up at once (a stop), and any run is
+    // stopped after xBoundMs so that a fault fails the test instead of hanging it.
+    bool runGivingUpAWait(BatchJob &xJob, qint64 xBoundMs = 20000)
+    {
+        QElapsedTimer bound;
+        bound.start();
+        xJob.OnIdle = [&xJob, &bound, xBoundMs] {
+            if (xJob.resultText().contains(u"等待其結束"_s))
+                xJob.RequestStop();
+            if (bound.elapsed() > xBoundMs) {
+                ADD_FAILURE() << "the run did not end within its bound";
+                xJob.RequestStop();
+            }
+        };
+        return xJob.Execute();
+    }
+    QStringList done() { return column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s); }
+    QStringList logged(const QString &xPrid)
+    {
+        return column(u"SELECT MESSAGE FROM ##SYSMSG WHERE PROGID='"_s + xPrid + u"' ORDER BY MSGTIME"_s);
+    }
+    QStringList marks()
+    {
+        return column(u"SELECT JOB + '|' + MC001 + '|' + FIRSTM + '|' + LASTM FROM TAXMCRUN"_s);
+    }
+    QString database() { return dm->ADOConnection1.currentDatabase(); }
+};
+
+const QStringList kABC { u"A"_s, u"B"_s, u"C"_s };
+
+} // namespace
+
+// Another run holds months of the vouchers (a turn of another workstation's job): a run
+// over one of them waits, naming that job, where one of the two rewrites them or makes
+// them alone (serials), and runs at once where both only read them or the months differ.
+TEST_F(PeriodTurnTest, RunsThatRewriteVouchersAndRunsThatReadThemNeverMeetOverAMonth)
+{
+    const struct {
+        const char *name;
+        const char16_t *holder;
+        VoucherUse held;
+        VoucherUse mine;
+        const char16_t *month;
+        bool waits;
+    } cases[] = {
+        { "an output beside a rewriting", u"TAXPB02", VoucherUse::Rewrites, VoucherUse::Reads, u"202402",
+            true },
+        { "a month beside the rewritten", u"TAXPB02", VoucherUse::Rewrites, VoucherUse::Reads, u"202403",
+            false },
+        { "two outputs", u"TAXPB06", VoucherUse::Reads, VoucherUse::Reads, u"202401", false },
+        { "serials beside an output", u"TAXPB06", VoucherUse::Reads, VoucherUse::ReadsAlone, u"202402",
+            true },
+        { "a rewriting beside an output", u"TAXPB06", VoucherUse::Reads, VoucherUse::Rewrites, u"202401",
+            true },
+        { "an output beside serials", u"TAXPB03", VoucherUse::ReadsAlone, VoucherUse::Reads, u"202401",
+            true },
+        { "two rewritings", u"TAXPB114", VoucherUse::Rewrites, VoucherUse::Rewrites, u"202402", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        PeriodTurn other(dm->ADOConnection1, database());
+        int otherRun = 0;
+        ASSERT_TRUE(other.tryTake(
+            &otherRun, nullptr, QString::fromUtf16(c.holder), {}, { c.held, u"202401"_s, u"202402"_s }));
+        const QString month = QString::fromUtf16(c.month);
+        auto j = periodJob(u"JOBRW"_s, c.mine, month, month);
+        const bool ran = runGivingUpAWait(*j);
+        EXPECT_EQ(ran, !c.waits) << j->resultText().toStdString();
+        EXPECT_EQ(done(), c.waits ? QStringList {} : kABC);
+        EXPECT_EQ(j->resultText().contains(
+                      u"另一個 "_s + QString::fromUtf16(c.holder) + u" 正在執行同期間("_s + month + u')'),
+            c.waits)
+            << j->resultText().toStdString();
+    }
+}
+
+// A rewriting run stopped before its end leaves its months marked in the company
+// database: an output over them is refused, naming the months and the job to run
+// again, with its line in the message log; an output over other months runs. A run of
+// that job which reaches its end (even with a failed row) clears the mark; a run over
+// other companies clears only its own.
+TEST_F(PeriodTurnTest, HalfMadeMonthsRefuseOutputsUntilARunOfTheirJobEnds)
+{
+    auto stopped = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202401"_s, u"202402"_s);
+    stopped->stopAt = u"A"_s;
+    stopped->Execute();
+    EXPECT_EQ(done(), QStringList { u"A"_s });
+    EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202402"_s });
+
+    auto refused = periodJob(u"JOBOUT"_s, VoucherUse::Reads, u"202402"_s, u"202402"_s);
+    EXPECT_FALSE(refused->Execute());
+    const QString refusal
+        = u"期間 202401～202402 之憑證尚未產生完成(JOBRW 未執行完畢), 請先重新執行 JOBRW 該期間後再執行"_s;
+    EXPECT_TRUE(refused->resultText().contains(u"XXX "_s + refusal)) << refused->resultText().toStdString();
+    EXPECT_GT(refused->FErrors, 0);
+    EXPECT_TRUE(logged(u"JOBOUT"_s).value(0).contains(refusal));
+    EXPECT_EQ(done(), QStringList { u"A"_s });
+    EXPECT_TRUE(periodJob(u"JOBOUT"_s, VoucherUse::ReadsAlone, u"202403"_s, u"202403"_s)->Execute());
+
+    // A run over one company leaves the mark of all; the rerun over all, a row failing, clears it.
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    auto one = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202401"_s, u"202402"_s);
+    one->companies = u"C1"_s;
+    EXPECT_TRUE(one->Execute()) << one->resultText().toStdString();
+    EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202402"_s });
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    auto rerun = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202401"_s, u"202402"_s);
+    rerun->failOn = u"B"_s;
+    rerun->Execute();
+    EXPECT_EQ(rerun->FRollBacks, 1);
+    EXPECT_EQ(marks(), QStringList {});
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    EXPECT_TRUE(periodJob(u"JOBOUT"_s, VoucherUse::Reads, u"202402"_s, u"202402"_s)->Execute());
+    EXPECT_EQ(done(), kABC);
+}
+
+// While a run goes on, any other run of the program is refused at once, naming it
+// (nothing of it runs, and no dispatcher row starts); a run the running job calls
+// itself runs within it.
+TEST_F(PeriodTurnTest, ARunNeverStartsInsideAnotherButOneItCalls)
+{
+    auto first = job();
+    JOBT01Job second(dm.get());
+    ASSERT_TRUE(second.Prepare());
+    second.freeRoute = true;
+    bool refused = false, chained = false;
+    QString refusal, held;
+    first->onRow = [&](const QString &xId) {
+        if (xId == u"A") {
+            EXPECT_TRUE(BatchJob::ForegroundRunning());
+            refused = !second.Execute();
+            refusal = second.resultText();
+            DispatcherQueue queueRunner(dm.get());
+            TADOQuery row;
+            EXPECT_FALSE(queueRunner.runRow(row));
+            held = queueRunner.held();
+        } else if (xId == u"B") {
+            first->RunChained([&] { chained = second.Execute(); });
+        }
+    };
+    EXPECT_TRUE(first->Execute()) << first->resultText().toStdString();
+    EXPECT_TRUE(refused);
+    const QString running = u"另一個作業正在執行中(JOBT01 測試批次(JOBT01)), 請待其結束後再執行!"_s;
+    EXPECT_TRUE(refusal.contains(u"XXX "_s + running)) << refusal.toStdString();
+    EXPECT_EQ(held, running);
+    EXPECT_TRUE(chained) << second.resultText().toStdString();
+    EXPECT_EQ(done(), (QStringList { u"A"_s, u"B"_s, u"C"_s, u"FREE"_s }));
+    EXPECT_FALSE(BatchJob::ForegroundRunning());
+}
+
+// A termination signal stops a run that does not allow a user's stop: between two rows,
+// its error line naming the signal in its result and in the message log, a rewriting
+// run's months left marked; a run waiting for its turn gives the wait up at once.
+TEST_F(PeriodTurnTest, ATerminationSignalEndsAnyRunWithItsRecord)
+{
+    auto j = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    j->AllowStop = false;
+    j->onRow = [](const QString &xId) {
+        if (xId == u"A")
+            plat::noteTerminationSignal(SIGTERM);
+    };
+    j->Execute();
+    EXPECT_EQ(done(), QStringList { u"A"_s });
+    const QString line = u"收到 SIGTERM 信號, 中斷執行!"_s;
+    EXPECT_TRUE(j->resultText().contains(line)) << j->resultText().toStdString();
+    EXPECT_GT(j->FErrors, 0);
+    EXPECT_TRUE(logged(u"JOBRW"_s).value(0).contains(line));
+    EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202401"_s });
+
+    plat::noteTerminationSignal(0);
+    PeriodTurn other(dm->ADOConnection1, database());
+    int otherRun = 0;
+    ASSERT_TRUE(other.tryTake(&otherRun, nullptr, u"JOBRW"_s, MonthSpan::of(u"202401"_s, u"202401"_s), {}));
+    auto waiting = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    QElapsedTimer bound;
+    bound.start();
+    waiting->OnIdle = [&] {
+        if (waiting->resultText().contains(u"等待其結束"_s))
+            plat::noteTerminationSignal(SIGINT);
+        if (bound.elapsed() > 20000) {
+            ADD_FAILURE() << "the signal did not end the wait";
+            waiting->RequestStop();
+        }
+    };
+    EXPECT_FALSE(waiting->Execute());
+    EXPECT_TRUE(waiting->resultText().contains(u"收到 SIGINT 信號, 中斷執行!"_s))
+        << waiting->resultText().toStdString();
+}
+
+// An unattended run kept waiting for its turn says so at once where it can be seen (its
+// output and the message log), naming the run in the way and its limit, and ends with
+// an error once the site's limit has passed.
+TEST_F(PeriodTurnTest, AnUnattendedWaitIsToldAtOnceAndEndsAtItsLimit)
+{
+    dm->DoSetCMSKB(u"_UNATTENDED_WAIT_SEC"_s, u"1"_s, u"N"_s, QString());
+    PeriodTurn other(dm->ADOConnection1, database());
+    int otherRun = 0;
+    ASSERT_TRUE(other.tryTake(
+        &otherRun, nullptr, u"TAXPB02"_s, {}, { VoucherUse::Rewrites, u"202401"_s, u"202401"_s }));
+    QStringList output;
+    BatchJob::UnattendedOutput() = [&output](const QString &xLine) { output << xLine; };
+    const auto restored = qScopeGuard([] { BatchJob::UnattendedOutput() = {}; });
+    auto j = periodJob(u"JOBOUT"_s, VoucherUse::Reads);
+    j->Unattended = true;
+    QStringList loggedAtTheStart;
+    QElapsedTimer bound;
+    bound.start();
+    j->OnIdle = [&] {
+        if (loggedAtTheStart.isEmpty())
+            loggedAtTheStart = logged(u"JOBOUT"_s);
+        if (bound.elapsed() > 20000) {
+            ADD_FAILURE() << "the wait passed its limit";
+            j->RequestStop();
+        }
+    };
+    EXPECT_FALSE(j->Execute());
+    const QString waiting
+        = u"另一個 TAXPB02 正在執行同期間(202401)的資料, 等待其結束後再執行...(最多等待 1 秒)"_s;
+    EXPECT_EQ(output, QStringList { u"JOBOUT: "_s + waiting });
+    EXPECT_EQ(loggedAtTheStart, QStringList { waiting });
+    EXPECT_TRUE(j->resultText().contains(u"等待 TAXPB02 結束已 1 秒, 放棄執行!"_s))
+        << j->resultText().toStdString();
+    EXPECT_GT(j->FErrors, 0);
+    EXPECT_EQ(logged(u"JOBOUT"_s).size(), 2);
+    EXPECT_EQ(done(), QStringList {});
+}
+
+// A run whose turn's lock file is removed (or replaced) midway keeps nobody out any
+// more: it ends as a stop before its next row, with an error line; the next run takes
+// its turn as usual.
+TEST_F(PeriodTurnTest, ARunWhoseLockFileIsRemovedEndsBeforeItsNextRow)
+{
+    const QString lockFile = plat::db::documentLockFile(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+    auto j = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    j->onRow = [&lockFile](const QString &xId) {
+        if (xId == u"A") {
+            EXPECT_TRUE(QFile::remove(lockFile));
+            // Past the interval at which the run looks at its turn.
+            QThread::msleep(300);
+        }
+    };
+    j->Execute();
+    EXPECT_EQ(done(), QStringList { u"A"_s });
+    EXPECT_TRUE(j->resultText().contains(u"執行期間鎖定已失效(鎖定檔被移除或取代), 中斷執行!"_s))
+        << j->resultText().toStdString();
+    EXPECT_GT(j->FErrors, 0);
+    EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202401"_s });
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    auto rerun = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    EXPECT_TRUE(rerun->Execute()) << rerun->resultText().toStdString();
+    EXPECT_EQ(done(), kABC);
+    EXPECT_EQ(marks(), QStringList {});
+}
