@@ -16,6 +16,13 @@
 //   of the databases taken before the run, what a plain program must do at the least; the recording
 //   costs that run time and memory, so its own figures are not the job's)
 //
+// Each period job (TAXPB02, TAXPB117, TAXPB03) then runs again beside another
+// process's writer (`bench_size writer`: an insert a transaction every 5 ms through the
+// driver, which waits with SQLite's steps as the program's own writers do; "raw": plain
+// SQLite with its own busy wait): the longest wait of one of its writes, and the longest
+// For each run the company database's log
+// and the run's temporary files (SQLite's, unlinked: read through /proc) at their largest.
+//
 // Prints per size and job the seconds, the peak resident memory, the lines of
 // the run's result that report errors, the ratios of time and memory to S, and
 // the ratio of time to the floor: the job's own main statements (the reading
@@ -36,6 +43,7 @@
 #include "jobs/JobRegistry.h"
 #include "platform/MessageService.h"
 #include "platform/SettingsStore.h"
+#include "platform/db/Connection.h"
 #include "platform/db/tsql/Translator.h"
 #include "setup/EmbeddedSetup.h"
 
@@ -48,6 +56,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <sqlite3.h>
 
@@ -56,6 +65,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +79,8 @@ const QStringList kJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB03"_s, u"TAXPB06"_
 // The forms whose 查詢 is measured (the others are jobs); "form:field" is the
 // form's quick search (快速查詢) on that quick field for the text below.
 const QStringList kQueries { u"COPPI80"_s, u"TAXPI03"_s, u"COPPI01"_s };
+// The period jobs run again beside another process's writer.
+const QStringList kPeriodJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB03"_s };
 const QHash<QString, QString> kQuickTexts { { u"COPPI80:TG002"_s, u"12345"_s },
     { u"COPPI80:TG004C1"_s, u"好運"_s }, { u"TAXPI03:MC010"_s, u"12345"_s } };
 bool isQuery(const QString &xJob)
@@ -473,6 +485,65 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
     return 0;
 }
 
+// The writer beside a job: a row a transaction every 5 ms into BENCH_WRITES of the
+// database file, until the stop file appears; prints "ready" after its first commit and
+// at the end "<commits> <longest wait ms>" (a commit's time from its BEGIN).
+int runWriter(const QString &xDatabase, const QString &xStop, bool xRaw)
+{
+    const QFileInfo file(xDatabase);
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    int commits = 0;
+    const auto committed = [&] {
+        longest = std::max(longest, clock.elapsed());
+        if (++commits == 1) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
+        QThread::msleep(5);
+    };
+    if (xRaw) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(xDatabase.toUtf8().constData(), &db);
+        sqlite3_busy_timeout(db, 120000);
+        while (!QFile::exists(xStop)) {
+            clock.start();
+            exec(db, u"BEGIN IMMEDIATE; INSERT INTO BENCH_WRITES (AT) VALUES (1); COMMIT"_s);
+            committed();
+        }
+        sqlite3_close(db);
+    } else {
+        plat::db::Connection c(u"Provider=SQLite;Data Source="_s + file.absolutePath()
+            + u";Initial Catalog="_s + file.completeBaseName());
+        c.open();
+        while (!QFile::exists(xStop)) {
+            clock.start();
+            plat::db::Transaction t(c);
+            c.execute(u"INSERT INTO BENCH_WRITES (AT) VALUES (1)"_s);
+            t.commit();
+            committed();
+        }
+    }
+    std::printf("%d %lld\n", commits, (long long)longest);
+    return 0;
+}
+
+// The bytes of the files a process holds open under xFolder (its temporary files,
+// unlinked as SQLite opens them).
+qint64 openBytesUnder(qint64 xPid, const QString &xFolder)
+{
+    qint64 bytes = 0;
+    const QString fds = u"/proc/"_s + QString::number(xPid) + u"/fd"_s;
+    for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (!fd.symLinkTarget().startsWith(xFolder))
+            continue;
+        struct stat st { };
+        if (::stat(QFile::encodeName(fd.filePath()).constData(), &st) == 0)
+            bytes += st.st_size;
+    }
+    return bytes;
+}
+
 struct Figure {
     double seconds = 0;
     double peakMB = 0;
@@ -481,6 +552,7 @@ struct Figure {
     double ownLikeSeconds = 0; // a quick search's floor with SQLite's own LIKE
     double replaySeconds = 0; // every statement of the run replayed (a replay run's)
     qint64 replayed = 0; // and their number
+    double logMB = 0, temporaryMB = 0; // the company database's log, the run's temporary files: at most
 };
 
 // Runs one job in a child process; false when it did not run.
@@ -496,14 +568,27 @@ bool runChild(const QString &xSelf, const QString &xRoot, const QString &xJob, b
         arguments << u"form"_s; // a form's query needs a window too
     else if (xReplay)
         arguments << u"replay"_s;
+    // Its temporary files in a folder of their own.
+    const QString temporary = xRoot + u"/tmp-"_s + xJob;
+    QDir().mkpath(temporary);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"SQLITE_TMPDIR"_s, temporary);
+    child.setProcessEnvironment(env);
+    const QString log = findFile(xRoot + u"/install"_s, u"DEMO.db"_s) + u"-wal"_s;
     child.start(xSelf, arguments);
-    child.waitForFinished(-1);
+    qint64 logBytes = 0, temporaryBytes = 0;
+    while (!child.waitForFinished(20)) {
+        logBytes = std::max(logBytes, QFileInfo(log).size());
+        temporaryBytes = std::max(temporaryBytes, openBytesUnder(child.processId(), temporary));
+    }
     const QStringList answer = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(u' ');
     xFigure = { answer.value(0).toDouble(), answer.value(1).toDouble() / 1024, answer.value(2).toInt(),
         answer.value(5).toDouble(), answer.value(6).toDouble() };
     xGap = answer.value(4).toLongLong();
     xFigure.replaySeconds = answer.value(7).toDouble();
     xFigure.replayed = answer.value(8).toLongLong();
+    xFigure.logMB = logBytes / 1048576.0;
+    xFigure.temporaryMB = temporaryBytes / 1048576.0;
     return answer.size() >= 5 && answer.value(3) == u"1"_s && child.exitCode() == 0;
 }
 
@@ -521,6 +606,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == u"run")
         return runOne(args.value(1), args.value(2), args.value(3), form, args.value(4) == u"replay");
+    if (args.value(0) == u"writer")
+        return runWriter(args.value(1), args.value(2), args.value(3) == u"raw");
     if (args.value(0) == u"peakcheck")
         return peakCheck(app.applicationFilePath());
     if (args.value(0) == u"hold") {
@@ -603,6 +690,46 @@ int main(int argc, char **argv)
                     : "-",
                 f.ownLikeSeconds > 0 ? qPrintable(QString::number(f.seconds / f.ownLikeSeconds, 'f', 1))
                                      : "-");
+            std::printf("%-6s %-9s log at most %.1f MB, temporary files at most %.1f MB\n", qPrintable(size),
+                qPrintable(job), f.logMB, f.temporaryMB);
+            // Run again beside another process's writer (through the driver, and plain SQLite).
+            if (kPeriodJobs.contains(job) && size != u"smoke"_s)
+                for (const bool raw : { false, true }) {
+                    Figure beside;
+                    qint64 besideGap = -1;
+                    const QString database = findFile(install, u"DEMO.db"_s);
+                    const QString stop = root.path() + u"/stop-writer"_s;
+                    QFile::remove(stop);
+                    {
+                        sqlite3 *db = nullptr;
+                        sqlite3_open(database.toUtf8().constData(), &db);
+                        exec(db, u"CREATE TABLE IF NOT EXISTS BENCH_WRITES (AT int)"_s);
+                        sqlite3_close(db);
+                    }
+                    QProcess writer;
+                    writer.start(app.applicationFilePath(),
+                        { u"writer"_s, database, stop, raw ? u"raw"_s : u"driver"_s });
+                    if (!writer.waitForReadyRead(60000)) {
+                        std::printf(
+                            "%-6s %-9s its writer did not start\n", qPrintable(size), qPrintable(job));
+                        failed = true;
+                        continue;
+                    }
+                    writer.readAllStandardOutput();
+                    const bool ran = prepare(job)
+                        && runChild(app.applicationFilePath(), root.path(), job, false, beside, besideGap);
+                    QFile(stop).open(QIODevice::WriteOnly);
+                    writer.waitForFinished(60000);
+                    const QStringList said
+                        = QString::fromUtf8(writer.readAllStandardOutput()).trimmed().split(u' ');
+                    std::printf(
+                        "%-6s %-9s beside a writer (%s): %.2f s%s, the writer's %s commits, its longest "
+                        "wait %s ms\n",
+                        qPrintable(size), qPrintable(job), raw ? "plain SQLite" : "the driver",
+                        beside.seconds, ran ? "" : " (did not run)", qPrintable(said.value(0)),
+                        qPrintable(said.value(1)));
+                    std::fflush(stdout);
+                }
             // Run again, its statements recorded and replayed: the smoke run checks the replay
             // with the first job.
             Figure r;

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/TrimText.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DocumentLock.h"
 #include "platform/db/SqliteSession.h"
 #include "vouchermedia/VoucherMedia.h"
 
@@ -17,10 +18,12 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThread>
 
 #include <chrono>
 #include <future>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +47,13 @@ QString nextCount(const QString &xMF008)
 }
 
 } // namespace
+
+struct TAXPB03Job::Journal {
+    TADOQuery entries, rest; // kSerialRows entries, fewer
+    TADOQuery entry; // one
+    TADOQuery setRows, setMarked, setLines; // a step's rows take their serials
+    TADOQuery setSerial, setMark, setLine; // one row
+};
 
 TAXPB03Job::TAXPB03Job(TdmBase *xDm) : BatchJob(xDm)
 {
@@ -231,7 +241,6 @@ void TAXPB03Job::MakeMainSQL()
 {
     BatchJob::MakeMainSQL();
     FHaveMainSQL = false;
-    ReMC006(false);
     // The range's own refusals (a from-month without a to-month).
     QString months;
     AddWhere(months, u"sp02"_s, u"MC002"_s);
@@ -284,6 +293,18 @@ bool TAXPB03Job::saveFile()
 void TAXPB03Job::OnBatchEnter()
 {
     BatchJob::OnBatchEnter();
+    // The run's turn taken, before anything else: a renumbering a run left unfinished is
+    // undone, and serials left temporary are repaired.
+    try {
+        ReMC006(false);
+    } catch (const plat::Abort &) {
+        FGO = false;
+        return;
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
+        FGO = false;
+        return;
+    }
     FFile.reset();
     FLines = 0;
     FPlaced = false;
@@ -329,7 +350,8 @@ void TAXPB03Job::FreeBatch()
         if (OnIdle)
             OnIdle();
     }
-    Renumber();
+    if (!Renumber())
+        FGO = false;
     qryMain.close();
 }
 
@@ -433,18 +455,8 @@ bool TAXPB03Job::InsertTAXMF(const QString &xMF003, const QString &xMF007, const
         const QVariantList values { v(u"MC001"_s), v(u"MC002"_s), xMF003, v(u"MC005"_s), FinalSerial(FMF005),
             v(u"MC007"_s), xMF007, xMF008, v(u"MC010"_s), v(u"MC011"_s), v(u"MC012"_s), v(u"MC013"_s),
             v(u"MC014"_s), v(u"MC015"_s), xMF015, v(u"MC027"_s), xMF017, u"1"_s };
-        plat::db::Transaction transaction(BatchConnect);
-        try {
-            Glb->runSqlError.clear();
-            if (dm->RunSQL(&InsertMF, values, 0, false)) {
-                transaction.commit();
-                return true;
-            }
-            error = Glb->runSqlError;
-        } catch (const std::exception &e) {
-            error = plat::errorText(e);
-        }
-        transaction.rollback();
+        if (inTransaction([&] { return dm->RunSQL(&InsertMF, values, 0, false); }, error))
+            return true;
     }
     // Left out of the file: said, not silent.
     addResultError(u"憑證未寫入暫存檔 申報公司:"_s + v(u"MC001"_s).toString() + u" 年月:"_s
@@ -468,34 +480,210 @@ void TAXPB03Job::UpdateTAXMC(const QString &xKey1, const QString &xKey2, const Q
 }
 
 // ----- the serials
+//
+// The renumbering goes in steps of at most kStepRows rows, each its own transaction,
+// so that other writers get in between them. Each step puts its rows' entries in the
+// journal (table TAXPB03RENUM of the company database) in its own transaction: the
+// serial a row had before the step, the one it took, and the summary mark it had. A
+// renumbering given up (a row that takes no serial, another's lock held past the wait)
+// is undone from it at once; one whose run ended midway (killed) by the next run, or by
+// the next repair of the serials, before anything else. The journal stands only while
+// a renumbering is in hand: the last step drops it. One process renumbers or repairs
+// serials at a time (serialsTurn).
+
+namespace {
+
+const QString kJournal = QString::fromLatin1(TAXPB03Job::kJournalTable);
+
+// The rows of the journal's entries xA..xB (":A", ":B") joined on the serial in xOn.
+QString journalJoin(const QString &xTable, const QString &xKeys, const QString &xOn)
+{
+    const QStringList keys = xKeys.split(u',');
+    return u" FROM $$"_s + xTable + u' ' + xTable + u" INNER JOIN $$"_s + kJournal + u" J ON "_s + xTable
+        + u'.' + keys[0] + u"=J.C AND "_s + xTable + u'.' + keys[1] + u"=J.M AND "_s + xTable + u'.' + keys[2]
+        + u"=J."_s + xOn + u" WHERE J.SEQ BETWEEN :A AND :B "_s;
+}
+
+// The journal's entries of xRows rows, their values in its columns' order.
+QString journalInsert(int xRows)
+{
+    static const QStringList columns { u"SEQ"_s, u"PASS"_s, u"TBL"_s, u"C"_s, u"M"_s, u"FROMS"_s, u"TOS"_s,
+        u"KEEP"_s, u"O16"_s };
+    QStringList tuples;
+    for (int i = 0; i < xRows; ++i) {
+        QStringList markers;
+        for (const QString &column : columns)
+            markers << u':' + column + QString::number(i);
+        tuples << u'(' + markers.join(u',') + u')';
+    }
+    return u"INSERT INTO $$"_s + kJournal + u" ("_s + columns.join(u',') + u") VALUES "_s + tuples.join(u',');
+}
+
+} // namespace
+
+bool TAXPB03Job::inTransaction(const std::function<bool()> &xWork, QString &xError)
+{
+    plat::db::Transaction transaction(BatchConnect);
+    try {
+        Glb->runSqlError.clear();
+        if (xWork()) {
+            transaction.commit();
+            return true;
+        }
+        xError = Glb->runSqlError;
+    } catch (const std::exception &e) {
+        xError = plat::errorText(e);
+    }
+    transaction.rollback();
+    return false;
+}
+
+std::unique_ptr<plat::db::DocumentLock> TAXPB03Job::serialsTurn()
+{
+    const QString database = plat::trim(FDBName).isEmpty() ? BatchConnect.currentDatabase() : FDBName;
+    bool said = false;
+    for (;;) {
+        if (auto held = plat::db::DocumentLock::tryAcquire(BatchConnect, database, u"serials TAXPB03"_s))
+            return held;
+        if (!said)
+            addResult(u"另一個 TAXPB03 正在重編流水號, 等待其結束..."_s);
+        said = true;
+        if (OnIdle)
+            OnIdle();
+        if (StopRequested())
+            throw plat::Error(u"使用者中斷執行!"_s);
+        QThread::msleep(100);
+    }
+}
+
+bool TAXPB03Job::journalStands()
+{
+    TADOQuery tables;
+    tables.connection = &BatchConnect;
+    JustDoSQL(&tables,
+        u"SELECT COUNT(*) AS N FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME="_s + QuotedStr(kJournal),
+        FqryTemp, 0, true);
+    const bool stands = tables.fieldByName(u"N"_s).asInteger() > 0;
+    tables.close();
+    return stands;
+}
+
+bool TAXPB03Job::undoRenumbering(QString &xError)
+{
+    TADOQuery last, undo;
+    last.connection = &BatchConnect;
+    undo.connection = &BatchConnect;
+    // Last step first: the final serials back to the temporary ones, then those back to
+    // the serials and marks before (the lines, the staged rows alike).
+    const QString mc = journalJoin(u"TAXMC"_s, u"MC001,MC002,MC006"_s, u"TOS"_s) + u"AND J.TBL='C' "_s;
+    const QString md = journalJoin(u"TAXMD"_s, u"MD001,MD002,MD004"_s, u"TOS"_s) + u"AND J.TBL='C' "_s;
+    const QString mf = journalJoin(u"TAXMF"_s, u"MF001,MF002,MF005"_s, u"TOS"_s) + u"AND J.TBL='F' "_s;
+    const QStringList statements { u"UPDATE TAXMC SET MC006=J.FROMS"_s + mc + u"AND J.PASS=2"_s,
+        u"UPDATE TAXMD SET MD004=J.FROMS"_s + md + u"AND J.PASS=2"_s,
+        u"UPDATE TAXMF SET MF005=J.FROMS"_s + mf + u"AND J.PASS=2"_s,
+        u"UPDATE TAXMC SET MC006=J.FROMS"_s + mc + u"AND J.PASS=1 AND J.KEEP='Y'"_s,
+        u"UPDATE TAXMC SET MC006=J.FROMS,MC016=J.O16"_s + mc + u"AND J.PASS=1 AND J.KEEP='N'"_s,
+        u"UPDATE TAXMD SET MD004=J.FROMS"_s + md + u"AND J.PASS=1"_s,
+        u"UPDATE TAXMF SET MF005=J.FROMS"_s + mf + u"AND J.PASS=1"_s };
+    std::vector<std::unique_ptr<TADOQuery>> prepared;
+    for (const QString &sql : std::as_const(statements)) {
+        prepared.push_back(std::make_unique<TADOQuery>());
+        prepared.back()->connection = &BatchConnect;
+        PrepareSQL(prepared.back().get(), sql);
+    }
+    TADOQuery drop;
+    drop.connection = &BatchConnect;
+    dm->PrepareSQL(&drop, u"DELETE FROM $$"_s + kJournal + u" WHERE SEQ BETWEEN :A AND :B"_s, false);
+    for (;;) {
+        if (!dm->JustDoSQL(&last, u"SELECT MAX(SEQ) AS S FROM $$"_s + kJournal, FqryTemp, 0, false, false)) {
+            xError = Glb->runSqlError;
+            return false;
+        }
+        const QVariant highest = last.fieldByName(u"S"_s).value();
+        last.close();
+        if (highest.isNull())
+            break;
+        const QVariantList range { highest.toInt() - kStepRows + 1, highest.toInt() };
+        if (!inTransaction(
+                [&] {
+                    for (const auto &statement : prepared)
+                        if (!dm->RunSQL(statement.get(), range, 0, false))
+                            return false;
+                    return dm->RunSQL(&drop, range, 0, false);
+                },
+                xError))
+            return false;
+    }
+    if (dm->JustDoSQL(&undo, u"DROP TABLE $$"_s + kJournal, FqryTemp, 0, false, false))
+        return true;
+    xError = Glb->runSqlError;
+    return false;
+}
+
+void TAXPB03Job::recoverRenumbering()
+{
+    if (!journalStands())
+        return;
+    QString error;
+    if (!undoRenumbering(error))
+        throw plat::Error(u"前次未完成之流水號重編無法回復 "_s + error);
+    addResult(u"前次未完成之流水號重編已回復"_s);
+}
 
 bool TAXPB03Job::Renumber()
 {
-    // All or nothing: a renumbering given up midway (a voucher that takes no serial,
-    // another's lock held past the wait, a stop) leaves every serial as it was, none
-    // temporary.
-    std::optional<plat::db::Transaction> transaction;
-    try {
-        transaction.emplace(BatchConnect);
-        OtherBatch();
-        transaction->commit();
+    if (!FGO || FchkSortMC006 == u"Y"_s)
         return true;
-    } catch (const plat::Abort &) {
-        ++FRollBacks;
-        addResult(u"XXX DoOtherBatch RollBack !!"_s);
+    // All or nothing: a renumbering given up midway (a voucher that takes no serial,
+    // another's lock held past the wait) is undone, none left temporary.
+    QString reason;
+    std::unique_ptr<plat::db::DocumentLock> turn; // held until it is undone too
+    try {
+        turn = serialsTurn();
+        const QString sized = u"varchar(20)"_s;
+        if (!dm->JustDoSQL(&qryTemp,
+                u"CREATE TABLE $$"_s + kJournal + u" (SEQ int NOT NULL PRIMARY KEY, PASS int NOT NULL, "_s
+                    + u"TBL varchar(1) NOT NULL, C "_s + sized + u" NOT NULL, M "_s + sized
+                    + u" NOT NULL, FROMS "_s + sized + u" NOT NULL, TOS "_s + sized
+                    + u" NOT NULL, KEEP varchar(1) NOT NULL, O16 "_s + sized + u" NULL)"_s,
+                FqryTemp, 0, false, false))
+            throw plat::Error(Glb->runSqlError);
+        m_entries = 0;
+        m_journal = std::make_unique<Journal>();
+        const auto ended = qScopeGuard([this] { m_journal.reset(); });
+        OtherBatch();
+        // The last step: the staged rows the renumbered vouchers replace go, and the journal.
+        QString kind;
+        if (Fcbo03 == u"1"_s)
+            kind = u" AND SUBSTRING(MF003,1,1)='2' "_s;
+        else if (Fcbo03 == u"2"_s)
+            kind = u" AND SUBSTRING(MF003,1,1)='3' "_s;
+        const bool finished = inTransaction(
+            [&] {
+                return (Staged()
+                           || dm->JustDoSQL(&qryDelete,
+                               u" DELETE $$TAXMF  WHERE 1=1 "_s + companyWhere(u"MF001"_s)
+                                   + monthWhere(u"MF002"_s) + u" AND MF018='1' "_s + kind,
+                               FqryTemp, 0, false, true))
+                    && dm->JustDoSQL(&qryTemp, u"DROP TABLE $$"_s + kJournal, FqryTemp, 0, false, false);
+            },
+            reason);
+        if (finished)
+            return true;
     } catch (const std::exception &e) {
-        ++FRollBacks;
-        addResult(u"XXX DoOtherBatch RollBack !!"_s + plat::errorText(e));
+        reason = plat::errorText(e);
     }
-    if (transaction)
-        transaction->rollback();
+    ++FRollBacks;
+    QString error;
+    if (journalStands() && !undoRenumbering(error))
+        addResultError(u"流水號重編未能回復, 下次執行時回復 !! "_s + reason + u' ' + error);
+    else
+        addResultError(u"流水號重編已回復 !! "_s + reason);
     return false;
 }
 
 void TAXPB03Job::OtherBatch()
 {
-    if (!FGO || FchkSortMC006 == u"Y"_s)
-        return;
     if (Staged())
         renumberStaged();
     else
@@ -509,18 +697,8 @@ void TAXPB03Job::updateSerial(
     for (int attempt = 1; attempt <= 50; ++attempt) {
         ++xCounter;
         const QString serial = xFinal ? FinalSerial(xCounter) : TemporarySerial(xCounter);
-        plat::db::Transaction transaction(BatchConnect);
-        try {
-            Glb->runSqlError.clear();
-            if (xRun(serial)) {
-                transaction.commit();
-                return;
-            }
-            error = Glb->runSqlError;
-        } catch (const std::exception &e) {
-            error = plat::errorText(e);
-        }
-        transaction.rollback();
+        if (inTransaction([&] { return xRun(serial); }, error))
+            return;
     }
     // The renumbering ends here, undone whole.
     throw plat::Error(xWhat + u" 流水號重編失敗 "_s + error);
@@ -528,18 +706,11 @@ void TAXPB03Job::updateSerial(
 
 void TAXPB03Job::renumberVouchers()
 {
-    JustDoSQL(&qryDelete,
-        u" DELETE $$TAXMF  WHERE 1=1 "_s + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s)
-            + u" AND MF018='1' "_s
-            + (Fcbo03 == u"1"_s        ? u" AND SUBSTRING(MF003,1,1)='2' "_s
-                    : Fcbo03 == u"2"_s ? u" AND SUBSTRING(MF003,1,1)='3' "_s
-                                       : QString()),
-        FqryTemp, 0, true);
     TADOQuery list;
     list.connection = &BatchConnect;
     const QString select
         = u" SELECT MC001,MC002,MC003,SUBSTRING(MC004,1,1) AS MC004A,SUBSTRING(MC004,2,1) AS "
-          u"MC004B ,MC007 ,MC006,MC008 FROM $$TAXMC AS TAXMC  WHERE 1=1 "_s
+          u"MC004B ,MC007 ,MC006,MC008,MC016 FROM $$TAXMC AS TAXMC  WHERE 1=1 "_s
         + companyWhere(u"MC001"_s) + monthWhere(u"MC002"_s);
     QString second = renumberOrder(false);
     if (Fchk10 != u"Y"_s) {
@@ -577,150 +748,144 @@ TAXPB03Job::ListedRow TAXPB03Job::listedRow(TADOQuery &xList, bool xStaged)
     row.company = xList.fieldByName(xStaged ? u"MF001"_s : u"MC001"_s).asString();
     row.month = xList.fieldByName(xStaged ? u"MF002"_s : u"MC002"_s).asString();
     row.old = xList.fieldByName(xStaged ? u"MF005"_s : u"MC006"_s).asString();
-    if (!xStaged)
+    if (!xStaged) {
         row.keepsMark = keepsSummaryMark(plat::trim(
             xList.fieldByName(u"MC004A"_s).asString() + xList.fieldByName(u"MC004B"_s).asString()));
+        row.mark = xList.fieldByName(u"MC016"_s).value();
+    }
     return row;
 }
 
 void TAXPB03Job::renumberPass(TADOQuery &xList, bool xFinal, bool xStaged)
 {
-    {
-        plat::db::Transaction attempt(BatchConnect);
-        if (renumberAtOnce(xList, xFinal, xStaged)) {
-            attempt.commit();
-            return;
-        }
+    Journal &j = *m_journal;
+    // The statements of the pass's steps.
+    dm->PrepareSQL(&j.entries, journalInsert(kSerialRows), false);
+    dm->PrepareSQL(&j.entry, journalInsert(1), false);
+    for (TADOQuery *query : { &j.entries, &j.rest, &j.entry, &j.setRows, &j.setMarked, &j.setLines,
+             &j.setSerial, &j.setMark, &j.setLine })
+        query->connection = &BatchConnect;
+    if (xStaged) {
+        PrepareSQL(&j.setRows,
+            u"UPDATE TAXMF SET MF005=J.TOS"_s + journalJoin(u"TAXMF"_s, u"MF001,MF002,MF005"_s, u"FROMS"_s));
+        PrepareSQL(&j.setSerial,
+            u" UPDATE $$TAXMF SET MF005=:MF005A WHERE MF001=:MF001 and MF002=:MF002 and MF005=:MF005B "_s);
+    } else {
+        const QString rows = journalJoin(u"TAXMC"_s, u"MC001,MC002,MC006"_s, u"FROMS"_s);
+        PrepareSQL(&j.setRows, u"UPDATE TAXMC SET MC006=J.TOS"_s + rows + u"AND J.KEEP='Y'"_s);
+        PrepareSQL(&j.setMarked, u"UPDATE TAXMC SET MC006=J.TOS,MC016='N'"_s + rows + u"AND J.KEEP='N'"_s);
+        // The lines carry the serial in their key.
+        PrepareSQL(&j.setLines,
+            u"UPDATE TAXMD SET MD004=J.TOS"_s + journalJoin(u"TAXMD"_s, u"MD001,MD002,MD004"_s, u"FROMS"_s));
+        const QString key = u" WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006C "_s;
+        PrepareSQL(&j.setMark, u" UPDATE $$TAXMC SET MC006=:MC006,MC016='N' "_s + key);
+        PrepareSQL(&j.setSerial, u" UPDATE $$TAXMC SET MC006=:MC006 "_s + key);
+        PrepareSQL(&j.setLine,
+            u" UPDATE $$TAXMD SET MD004=:MD004  WHERE MD001=:MD001 AND MD002=:MD002 AND MD004=:MD004C "_s);
     }
-    renumberOneByOne(xList, xFinal, xStaged);
+    int counter = 0;
+    QList<ListedRow> step;
+    // Read forward (sorted by the statement before its first row), a step at a time.
+    RunSQLInChunks(
+        &xList, FqryTemp, kStepRows,
+        [&] {
+            for (; !xList.eof(); xList.next()) {
+                step << listedRow(xList, xStaged);
+                if (!xStaged && OnIdle)
+                    OnIdle();
+            }
+            renumberStep(step, counter, xFinal, xStaged);
+            step.clear();
+        },
+        true);
 }
 
-bool TAXPB03Job::renumberAtOnce(TADOQuery &xList, bool xFinal, bool xStaged)
+void TAXPB03Job::renumberStep(const QList<ListedRow> &xRows, int &xCounter, bool xFinal, bool xStaged)
 {
-    TADOQuery table, fill, rest, setRows, setMarked, setLines;
-    for (TADOQuery *query : { &table, &fill, &rest, &setRows, &setMarked, &setLines })
-        query->connection = &BatchConnect;
-    const QString serials = u"#TAXPB03_SERIALS"_s;
-    Glb->runSqlError.clear();
-    if (!dm->JustDoSQL(&table,
-            u"CREATE TABLE "_s + serials
-                + u" (C VARCHAR(10), M VARCHAR(6), OLDS VARCHAR(7), NEWS VARCHAR(7), KEEP VARCHAR(1))"_s,
-            FqryTemp, 0, false, false))
-        return false;
-    constexpr int kColumns = 5;
-    const auto insert = [&serials](int xRows) -> QString {
-        QStringList tuples;
-        for (int i = 0; i < xRows; ++i) {
-            const QString n = QString::number(i);
-            tuples << u"(:C"_s + n + u",:M"_s + n + u",:O"_s + n + u",:N"_s + n + u",:K"_s + n + u')';
-        }
-        return u"INSERT INTO "_s + serials + u" (C,M,OLDS,NEWS,KEEP) VALUES "_s + tuples.join(u',');
-    };
-    dm->PrepareSQL(&fill, insert(kSerialRows), false);
+    QString error;
+    const int entries = m_entries;
+    const bool done = inTransaction(
+        [&] {
+            QString refused;
+            int counter = xCounter;
+            if (inTransaction([&] { return stepAtOnce(xRows, counter, xFinal, xStaged); }, refused)) {
+                xCounter = counter;
+                return true;
+            }
+            m_entries = entries;
+            stepOneByOne(xRows, xCounter, xFinal, xStaged);
+            return true;
+        },
+        error);
+    if (!done)
+        throw plat::Error(error);
+}
+
+bool TAXPB03Job::stepAtOnce(const QList<ListedRow> &xRows, int &xCounter, bool xFinal, bool xStaged)
+{
+    // A serial taken by a row of the selection not renumbered yet (a temporary one left
+    // by a broken run, or a number before the final pass): the rows go one at a time.
+    for (const ListedRow &row : xRows)
+        if ((row.old >= u"A"_s) != xFinal)
+            return false;
+    Journal &j = *m_journal;
+    const int first = m_entries + 1;
     QVariantList values;
-    values.reserve(kSerialRows * kColumns);
     const auto flush = [&] {
         if (values.isEmpty())
             return true;
-        TADOQuery *into = &fill;
-        if (values.size() < kSerialRows * kColumns) {
-            dm->PrepareSQL(&rest, insert(int(values.size()) / kColumns), false);
-            into = &rest;
+        TADOQuery *into = &j.entries;
+        if (values.size() < kSerialRows * 9) {
+            dm->PrepareSQL(&j.rest, journalInsert(int(values.size() / 9)), false);
+            into = &j.rest;
         }
         const bool done = dm->RunSQL(into, values, 0, false);
         values.clear();
         return done;
     };
-    // A serial taken by a row of the selection not renumbered yet (a temporary one left
-    // by a broken run, or a number before the final pass): the rows go one at a time.
-    struct OneAtATime { };
-    int counter = 0;
-    try {
-        RunSQLInChunks(
-            &xList, FqryTemp, kChunkRows,
-            [&] {
-                for (; !xList.eof(); xList.next()) {
-                    const ListedRow row = listedRow(xList, xStaged);
-                    if ((row.old >= u"A"_s) != xFinal)
-                        throw OneAtATime();
-                    ++counter;
-                    values << row.company << row.month << row.old
-                           << (xFinal ? FinalSerial(counter) : TemporarySerial(counter))
-                           << (row.keepsMark ? u"Y"_s : u"N"_s);
-                    if (values.size() == kSerialRows * kColumns && !flush())
-                        throw OneAtATime();
-                    if (!xStaged && OnIdle)
-                        OnIdle();
-                }
-            },
-            true);
-    } catch (const OneAtATime &) {
-        return false;
+    for (const ListedRow &row : xRows) {
+        ++xCounter;
+        values << ++m_entries << (xFinal ? 2 : 1) << (xStaged ? u"F"_s : u"C"_s) << row.company << row.month
+               << row.old << (xFinal ? FinalSerial(xCounter) : TemporarySerial(xCounter))
+               << (row.keepsMark ? u"Y"_s : u"N"_s) << row.mark;
+        if (values.size() == kSerialRows * 9 && !flush())
+            return false;
     }
     if (!flush())
         return false;
-    const QString join = u" INNER JOIN "_s + serials + u" S ON "_s;
-    if (xStaged) {
-        PrepareSQL(&setRows,
-            u"UPDATE TAXMF SET MF005=S.NEWS FROM $$TAXMF TAXMF"_s + join
-                + u"TAXMF.MF001=S.C AND TAXMF.MF002=S.M AND TAXMF.MF005=S.OLDS"_s);
-    } else {
-        const QString on = u"TAXMC.MC001=S.C AND TAXMC.MC002=S.M AND TAXMC.MC006=S.OLDS AND S.KEEP="_s;
-        PrepareSQL(&setRows, u"UPDATE TAXMC SET MC006=S.NEWS FROM $$TAXMC TAXMC"_s + join + on + u"'Y'"_s);
-        PrepareSQL(&setMarked,
-            u"UPDATE TAXMC SET MC006=S.NEWS,MC016='N' FROM $$TAXMC TAXMC"_s + join + on + u"'N'"_s);
-        // The lines carry the serial in their key.
-        PrepareSQL(&setLines,
-            u"UPDATE TAXMD SET MD004=S.NEWS FROM $$TAXMD TAXMD"_s + join
-                + u"TAXMD.MD001=S.C AND TAXMD.MD002=S.M AND TAXMD.MD004=S.OLDS"_s);
-    }
-    for (TADOQuery *update : { &setRows, &setMarked, &setLines })
-        if (!update->sqlText().isEmpty() && !dm->RunSQL(update, FqryTemp, 0, false))
+    const QVariantList range { first, m_entries };
+    for (TADOQuery *update : { &j.setRows, &j.setMarked, &j.setLines })
+        if (!update->sqlText().isEmpty() && !dm->RunSQL(update, range, 0, false))
             return false;
-    return dm->JustDoSQL(&table, u"DROP TABLE "_s + serials, FqryTemp, 0, false, false);
+    return true;
 }
 
-void TAXPB03Job::renumberOneByOne(TADOQuery &xList, bool xFinal, bool xStaged)
+void TAXPB03Job::stepOneByOne(const QList<ListedRow> &xRows, int &xCounter, bool xFinal, bool xStaged)
 {
-    TADOQuery setMark, setSerial, setLines;
-    for (TADOQuery *query : { &setMark, &setSerial, &setLines })
-        query->connection = &BatchConnect;
-    if (xStaged) {
-        PrepareSQL(&setSerial,
-            u" UPDATE $$TAXMF SET MF005=:MF005A WHERE MF001=:MF001 and MF002=:MF002 and MF005=:MF005B "_s);
-    } else {
-        const QString key = u" WHERE MC001=:MC001 AND MC002=:MC002 AND MC006=:MC006C "_s;
-        PrepareSQL(&setMark, u" UPDATE $$TAXMC SET MC006=:MC006,MC016='N' "_s + key);
-        PrepareSQL(&setSerial, u" UPDATE $$TAXMC SET MC006=:MC006 "_s + key);
-        PrepareSQL(&setLines,
-            u" UPDATE $$TAXMD SET MD004=:MD004  WHERE MD001=:MD001 AND MD002=:MD002 AND MD004=:MD004C "_s);
+    Journal &j = *m_journal;
+    for (const ListedRow &row : xRows) {
+        const auto run = [&](const QString &serial) {
+            const QVariantList values { serial, row.company, row.month, row.old };
+            const bool set = xStaged ? dm->RunSQL(&j.setSerial, values, 0, false)
+                                     : dm->RunSQL(row.keepsMark ? &j.setSerial : &j.setMark, values, 0, false)
+                    && dm->RunSQL(&j.setLine, values, 0, false);
+            return set
+                && dm->RunSQL(&j.entry,
+                    QVariantList { m_entries + 1, xFinal ? 2 : 1, xStaged ? u"F"_s : u"C"_s, row.company,
+                        row.month, row.old, serial, row.keepsMark ? u"Y"_s : u"N"_s, row.mark },
+                    0, false);
+        };
+        updateSerial(run, xCounter, xFinal,
+            u"申報公司:"_s + row.company + u" 年月:"_s + row.month
+                + (xStaged ? u" 暫存流水號:"_s : u" 流水號:"_s) + row.old);
+        ++m_entries;
     }
-    int counter = 0;
-    // Read forward (sorted by the statement before its first row), a chunk at a time.
-    RunSQLInChunks(
-        &xList, FqryTemp, kChunkRows,
-        [&] {
-            for (; !xList.eof(); xList.next()) {
-                const ListedRow row = listedRow(xList, xStaged);
-                const auto run = [&](const QString &serial) {
-                    const QVariantList values { serial, row.company, row.month, row.old };
-                    if (xStaged)
-                        return dm->RunSQL(&setSerial, values, 0, false);
-                    return dm->RunSQL(row.keepsMark ? &setSerial : &setMark, values, 0, false)
-                        && dm->RunSQL(&setLines, values, 0, false);
-                };
-                updateSerial(run, counter, xFinal,
-                    u"申報公司:"_s + row.company + u" 年月:"_s + row.month
-                        + (xStaged ? u" 暫存流水號:"_s : u" 流水號:"_s) + row.old);
-                if (!xStaged && OnIdle)
-                    OnIdle();
-            }
-        },
-        true);
 }
 
 int TAXPB03Job::ReMC006(bool xPrompt)
 {
+    const auto turn = serialsTurn();
+    recoverRenumbering();
     TADOQuery rows, setSerial, setLines;
     for (TADOQuery *query : { &rows, &setSerial, &setLines })
         query->connection = &BatchConnect;
@@ -749,16 +914,16 @@ int TAXPB03Job::ReMC006(bool xPrompt)
                 continue;
             serial = QString::number(n + 1).rightJustified(7, u'0');
         }
-        plat::db::Transaction transaction(BatchConnect);
-        Glb->runSqlError.clear();
         const QVariantList values { serial, company, month, old };
-        if (dm->RunSQL(&setSerial, values, 0, false) && dm->RunSQL(&setLines, values, 0, false)) {
-            transaction.commit();
-        } else {
-            transaction.rollback();
+        QString error;
+        if (!inTransaction(
+                [&] {
+                    return dm->RunSQL(&setSerial, values, 0, false)
+                        && dm->RunSQL(&setLines, values, 0, false);
+                },
+                error))
             addResultError(u"申報公司:"_s + company + u" 年月:"_s + month + u" 流水號:"_s + old
-                + u" 修正失敗 "_s + Glb->runSqlError);
-        }
+                + u" 修正失敗 "_s + error);
     }
     rows.close();
     if (xPrompt)

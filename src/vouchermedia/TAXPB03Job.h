@@ -18,13 +18,17 @@
 #include <QByteArray>
 #include <QList>
 #include <QSet>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
 class MediaRecord;
 namespace plat {
 class FileInParts;
+namespace db {
+class DocumentLock;
 }
+} // namespace plat
 
 class QN_CORE_EXPORT TAXPB03Job : public BatchJob {
 public:
@@ -80,10 +84,14 @@ public:
 
     void UpdateTAXMF(const QString &xType, const QString &xValue1, const QString &xValue2);
     void UpdateTAXMC(const QString &xKey1, const QString &xKey2, const QString &xKey3);
-    // The serials left temporary ("AAAAAAB") by a broken run get the next
-    // serial after the highest numeric one; their lines follow. Answers the
-    // rows read.
+    // A renumbering left unfinished by a run that ended midway is undone first (see
+    // Renumber); then the serials left temporary ("AAAAAAB") get the next serial after
+    // the highest numeric one, their lines following. Answers the rows read.
     int ReMC006(bool xPrompt);
+    // The table of the renumbering in hand (see Renumber): it stands only while one is.
+    static constexpr const char *kJournalTable = "TAXPB03RENUM";
+    // The rows of one step of the renumbering (its own transaction).
+    static constexpr int kStepRows = 1000;
     bool InsertTAXMF(const QString &xMF003, const QString &xMF007, const QString &xMF008,
         const QString &xMF015, const QString &xMF017);
 
@@ -98,26 +106,48 @@ private:
     QString kindWhere(bool xStaged, bool xDeductibleOnly) const;
     QString exportExclusion() const;
     QString renumberOrder(bool xStaged) const;
-    // Runs the renumbering in one transaction; false when it failed (and was undone).
+    // The renumbering in steps (a few statements each, a transaction each), journaled
+    // so that it is undone when given up, or by the next run when its run ended midway;
+    // false when it failed (and was undone).
     bool Renumber();
     void renumberVouchers();
     void renumberStaged();
-    // A row the renumbering reads: its key, and whether its format keeps its summary mark.
+    // A row the renumbering reads: its key, whether its format keeps its summary mark,
+    // and the mark it had.
     struct ListedRow {
         QString company, month, old;
         bool keepsMark = true;
+        QVariant mark;
     };
     static ListedRow listedRow(TADOQuery &xList, bool xStaged);
     // One pass: every row xList reads takes the next serial in its order (temporary ones,
-    // or the final ones). All rows in a few statements; when one of them fails (or a row
-    // holds a serial of the kind given), one row at a time, as updateSerial does.
+    // or the final ones), kStepRows rows a step.
     void renumberPass(TADOQuery &xList, bool xFinal, bool xStaged);
-    bool renumberAtOnce(TADOQuery &xList, bool xFinal, bool xStaged);
-    void renumberOneByOne(TADOQuery &xList, bool xFinal, bool xStaged);
-    static constexpr int kSerialRows = 50; // the rows of one statement filling the serials' table
+    // One step, its rows' journal entries with it: all rows in a few statements; when one
+    // of them fails (or a row holds a serial of the kind given), one row at a time, as
+    // updateSerial does. Throws when a row takes no serial.
+    void renumberStep(const QList<ListedRow> &xRows, int &xCounter, bool xFinal, bool xStaged);
+    bool stepAtOnce(const QList<ListedRow> &xRows, int &xCounter, bool xFinal, bool xStaged);
+    void stepOneByOne(const QList<ListedRow> &xRows, int &xCounter, bool xFinal, bool xStaged);
+    static constexpr int kSerialRows = 50; // the journal's rows of one statement
     // One serial update with at most 50 counters; throws, naming xWhat, when every one failed.
     void updateSerial(
         std::function<bool(const QString &)> xRun, int &xCounter, bool xFinal, const QString &xWhat);
+    // xWork in a transaction of its own (a savepoint within an open one): committed when it
+    // answers true; rolled back when it answers false or throws, false with the reason then.
+    bool inTransaction(const std::function<bool()> &xWork, QString &xError);
+    // The turn of the process that renumbers or repairs serials (one at a time, whatever
+    // their months), waited for.
+    std::unique_ptr<plat::db::DocumentLock> serialsTurn();
+    bool journalStands();
+    // Undoes the journaled renumbering, last step first, a step at a time, and drops the
+    // journal; false with the reason when it could not.
+    bool undoRenumbering(QString &xError);
+    // An unfinished renumbering found (its run ended midway) is undone; said.
+    void recoverRenumbering();
+    struct Journal; // the renumbering's statements
+    std::unique_ptr<Journal> m_journal;
+    int m_entries = 0; // the journal's entries so far
     bool saveFile();
     void writeVoucherLines();
     void writeUnusedNumbers();

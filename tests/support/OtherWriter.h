@@ -14,8 +14,14 @@ namespace qntest {
 
 class OtherWriter {
 public:
-    // Starts the writer of xSql (SQLite text) on xDatabaseFile; returns once it has committed.
-    OtherWriter(const QString &xDatabaseFile, const QByteArray &xSql, int xIntervalMs = 2);
+    // How it waits for the work's transactions: trying again at once (raw SQLite, so it
+    // meets the gaps between short ones), or as the program's own writers do (a
+    // transaction of xSql through the driver, SQLite's steps of up to 100 ms).
+    enum class Wait { Eager, Driver };
+    // Starts the writer of xSql (SQLite text; T-SQL through the driver) on
+    // xDatabaseFile; returns once it has committed.
+    OtherWriter(
+        const QString &xDatabaseFile, const QByteArray &xSql, int xIntervalMs = 2, Wait xWait = Wait::Eager);
     ~OtherWriter();
     OtherWriter(const OtherWriter &) = delete;
     OtherWriter &operator=(const OtherWriter &) = delete;

@@ -4,6 +4,7 @@
 #include "jobs/BatchJob.h"
 #include "platform/DurableFile.h"
 #include "platform/Errors.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DocumentLock.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -171,6 +173,7 @@ const char *const kWriterDatabase = "QN_OTHER_WRITER_DB";
 const char *const kWriterSql = "QN_OTHER_WRITER_SQL";
 const char *const kWriterStop = "QN_OTHER_WRITER_STOP";
 const char *const kWriterInterval = "QN_OTHER_WRITER_MS";
+const char *const kWriterDriver = "QN_OTHER_WRITER_DRIVER";
 } // namespace
 
 bool waitsForTurn(BatchJob &xJob, const QString &xName, const QString &xFirst, const QString &xLast)
@@ -219,7 +222,7 @@ void HeldWriteLock::release()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-OtherWriter::OtherWriter(const QString &xDatabaseFile, const QByteArray &xSql, int xIntervalMs)
+OtherWriter::OtherWriter(const QString &xDatabaseFile, const QByteArray &xSql, int xIntervalMs, Wait xWait)
     : m_stopFile(xDatabaseFile + u".stop-writer"_s)
 {
     QFile::remove(m_stopFile);
@@ -228,6 +231,8 @@ OtherWriter::OtherWriter(const QString &xDatabaseFile, const QByteArray &xSql, i
     env.insert(QString::fromLatin1(kWriterSql), QString::fromUtf8(xSql));
     env.insert(QString::fromLatin1(kWriterStop), m_stopFile);
     env.insert(QString::fromLatin1(kWriterInterval), QString::number(xIntervalMs));
+    if (xWait == Wait::Driver)
+        env.insert(QString::fromLatin1(kWriterDriver), u"1"_s);
     m_child.setProcessEnvironment(env);
     m_child.setProcessChannelMode(QProcess::SeparateChannels);
     m_child.start(QCoreApplication::applicationFilePath(), {});
@@ -271,6 +276,31 @@ int runOtherWriterIfAsked()
     const QByteArray sql = qgetenv(kWriterSql);
     const QString stopFile = qEnvironmentVariable(kWriterStop);
     const unsigned long interval = qEnvironmentVariableIntValue(kWriterInterval);
+    if (qEnvironmentVariableIsSet(kWriterDriver)) {
+        // The program's own writer: a transaction of the statement, through the driver.
+        const QFileInfo database(QString::fromLocal8Bit(file));
+        plat::db::Connection c(u"Provider=SQLite;Data Source="_s + database.absolutePath()
+            + u";Initial Catalog="_s + database.completeBaseName());
+        int commits = 0;
+        try {
+            c.open();
+            while (!QFile::exists(stopFile)) {
+                plat::db::Transaction t(c);
+                c.execute(QString::fromUtf8(sql));
+                t.commit();
+                if (++commits == 1) {
+                    std::printf("ready\n");
+                    std::fflush(stdout);
+                }
+                QThread::msleep(interval);
+            }
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "other writer: %s\n", e.what());
+            return 3;
+        }
+        std::printf("%d\n", commits);
+        return 0;
+    }
     sqlite3 *db = nullptr;
     if (sqlite3_open(file.constData(), &db) != SQLITE_OK)
         return 2;

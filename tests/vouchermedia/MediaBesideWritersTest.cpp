@@ -64,9 +64,11 @@ TEST_F(MediaBesideWritersTest, ARunBesideAnotherWriterEndsAsARunAlone)
 }
 
 // The renumbering is all or nothing. A voucher in the middle that takes no final
-// serial (a refusing trigger), or another's write lock held past the program's wait
-// before the renumbering begins: the run fails with its reason, writes no file and
-// leaves every serial and line as it was, none temporary; the rerun ends as a clean run.
+// serial (a refusing trigger, which refuses its undo too, until it goes), or another's
+// write lock held past the program's wait before the renumbering begins: the run fails
+// with its reason, writes no file and every serial and line is as it was, none
+// temporary; the rerun ends as a clean run.
+// Another writer coming midway gets in between its steps.
 TEST_F(MediaBesideWritersTest, ARenumberingGivenUpLeavesNoTemporarySerial)
 {
     for (int i = 0; i < 300; ++i)
@@ -83,13 +85,20 @@ TEST_F(MediaBesideWritersTest, ARenumberingGivenUpLeavesNoTemporarySerial)
     rawSql("CREATE TRIGGER refuse BEFORE UPDATE OF MC006 ON TAXMC WHEN NEW.MC006<'A' AND "
            "OLD.MC010='AB00000925' BEGIN SELECT RAISE(ABORT,'refused'); END");
     auto job = run<TAXPB03Job>(options);
-    EXPECT_TRUE(job->resultText().contains(u"XXX DoOtherBatch RollBack !!"_s))
-        << job->resultText().toStdString();
     EXPECT_TRUE(job->resultText().contains(u"流水號重編失敗"_s)) << job->resultText().toStdString();
     EXPECT_GT(job->FRollBacks, 0);
-    EXPECT_EQ(serials(), before);
     EXPECT_FALSE(QFile::exists(mediaFile(u"202509"_s)));
+    // The trigger refuses the voucher its serial of before too: the undo stops at its step,
+    // said, and the repair of the serials (or the next run) undoes the rest once it may.
+    EXPECT_TRUE(job->resultText().contains(u"流水號重編未能回復"_s)) << job->resultText().toStdString();
     rawSql("DROP TRIGGER refuse");
+    {
+        TAXPB03Job repair(dm.get());
+        ASSERT_TRUE(repair.Prepare());
+        repair.ReMC006(false);
+        EXPECT_TRUE(repair.resultText().contains(u"前次未完成之流水號重編已回復"_s));
+    }
+    EXPECT_EQ(serials(), before);
 
     // Another's lock over the whole wait (shortened here): said while waiting, then undone whole.
     dm->ADOConnection1.setLockWait(4000);
@@ -103,14 +112,15 @@ TEST_F(MediaBesideWritersTest, ARenumberingGivenUpLeavesNoTemporarySerial)
         held->OnConditionsAccepted = [&other] { ASSERT_TRUE(other.hold()); };
         held->Execute();
         EXPECT_TRUE(held->resultText().contains(u"等待其釋放"_s)) << held->resultText().toStdString();
-        EXPECT_TRUE(held->resultText().contains(u"XXX DoOtherBatch RollBack !!"_s))
+        EXPECT_TRUE(held->resultText().contains(u"流水號重編已回復 !!"_s))
             << held->resultText().toStdString();
         EXPECT_GT(held->FErrors, 0);
     }
     EXPECT_EQ(serials(), before);
     EXPECT_FALSE(QFile::exists(mediaFile(u"202509"_s)));
 
-    // Another writer coming midway waits for the renumbering's end.
+    // Another writer coming midway gets in between the renumbering's steps; the
+    // renumbering goes on once it is done.
     {
         HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
         auto midway = std::make_unique<TAXPB03Job>(dm.get());
@@ -121,10 +131,12 @@ TEST_F(MediaBesideWritersTest, ARenumberingGivenUpLeavesNoTemporarySerial)
         midway->OnIdle = [&] {
             if (++vouchers == 150)
                 otherGotIn = other.hold();
+            if (vouchers == 160)
+                other.release();
         };
         midway->Execute();
         other.release();
-        EXPECT_FALSE(otherGotIn);
+        EXPECT_TRUE(otherGotIn);
         EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC WHERE MC006>='A'"_s), QStringList { u"0"_s });
         EXPECT_EQ(midway->FErrors, 0) << midway->resultText().toStdString();
     }
@@ -149,4 +161,38 @@ TEST_F(MediaBesideWritersTest, RunsOverOneMonthTakeTurns)
         EXPECT_EQ(waitsForTurn(*job, u"TAXPB03"_s, held, held), waits) << job->resultText().toStdString();
         EXPECT_EQ(QFile::exists(mediaFile(u"202509"_s)), !waits);
     }
+}
+
+// A writer of another process that waits as the program's own do (SQLite's steps of up
+// to 100 ms) gets in while the renumbering runs: each step is a transaction of its
+// own, and after some 0.8 s of steps one after another the driver lets a waiting
+// writer in. The writer notes the temporary serials it sees: some while the
+// renumbering is midway, not only before or after it. The steps are slowed (a trigger
+// that works a while on some vouchers) so that the renumbering lasts seconds.
+TEST_F(MediaBesideWritersTest, AWaitingWriterGetsInWhileTheRenumberingRuns)
+{
+    for (int i = 0; i < 3 * TAXPB03Job::kStepRows; ++i)
+        voucher(u"C1"_s, u"202509"_s, i % 2 ? u"31"_s : u"21"_s,
+            (i % 2 ? u"AB"_s : u"AA"_s) + QString::number(9000 - i).rightJustified(8, u'0'), 100 + i, 5,
+            u"1"_s, i % 2 ? QString() : u"1"_s);
+    rawSql("CREATE TABLE SEEN (SEQ INTEGER PRIMARY KEY, TEMPORARY int)");
+    rawSql(
+        "CREATE TRIGGER slow AFTER UPDATE OF MC006 ON TAXMC WHEN NEW.MC010 LIKE '%0' OR NEW.MC010 LIKE '%5' "
+        "BEGIN "
+        "SELECT COUNT(*) FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<40000) "
+        "SELECT i FROM n); END");
+    std::unique_ptr<TAXPB03Job> job;
+    int seen = 0;
+    {
+        OtherWriter other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s),
+            "INSERT INTO SEEN (TEMPORARY) SELECT COUNT(*) FROM TAXMC WHERE MC006>='A'", 20,
+            OtherWriter::Wait::Driver);
+        job = run<TAXPB03Job>(u"ed13=C1||sp02=202509,202509"_s);
+        seen = other.stop();
+    }
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_GE(seen, 2);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC WHERE MC006>='A'"_s), QStringList { u"0"_s });
+    const int midway = rows(u"SELECT COUNT(*) FROM SEEN WHERE TEMPORARY>0"_s).value(0).toInt();
+    EXPECT_GE(midway, 2) << "the other's writes did not get in while the renumbering ran";
 }

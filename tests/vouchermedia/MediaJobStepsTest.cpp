@@ -124,7 +124,14 @@ TEST_F(MediaJobStepsTest, PerVoucherAndPerRowStatementsReadNoWholeMonth)
             const StatementSteps::Repeated repeated
                 = steps.stopRepeated(StatementSteps::kFewRowsSteps, c.documents);
             EXPECT_GE(repeated.statements, 3) << job->resultText().toStdString();
-            EXPECT_EQ(repeated.costly, QStringList());
+            // A step of the renumbering sets the serials of its rows (kStepRows), through its
+            // journal: some tens of steps a row, whatever the month holds beside them.
+            QStringList costly;
+            for (const QString &cost : repeated.costly)
+                if (!cost.contains(QLatin1StringView(TAXPB03Job::kJournalTable))
+                    || cost.section(u' ', 0, 0).toLongLong() > 100 * TAXPB03Job::kStepRows)
+                    costly << cost;
+            EXPECT_EQ(costly, QStringList());
         }
     }
 }

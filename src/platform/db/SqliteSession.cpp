@@ -20,6 +20,8 @@
 #include "platform/DateTime.h"
 #include "platform/DurableFile.h"
 #include "platform/Paths.h"
+#include "platform/SharedFolder.h"
+#include "platform/db/DocumentLock.h"
 #include "platform/db/Numeric.h"
 #include "platform/db/tsql/Translator.h"
 
@@ -32,6 +34,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QVarLengthArray>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +176,20 @@ constexpr int kCheckpointFrames = 16000;
 // milliseconds) to run beside the window's thread.
 constexpr int kLongCheckpointFrames = 8000;
 
+// Other processes' writers. SQLite's busy wait tries a lock again in steps of up to
+// 100 ms, so a process whose transactions follow one another with only an instant
+// between them keeps a waiting writer out as long as it writes. A writer of this
+// driver that waits marks itself meanwhile (a shared lock on byte kWaiterByte of each
+// of its databases' lock files, beyond the bytes of the documents' locks); a process
+// whose transactions have held the write lock kWriterTurnMs without a pause (a gap of
+// kWriterGapMs), and that finds a mark, waits before its next outermost transaction
+// until the mark goes (the waiter's next try took the lock), kWriterPauseMs at most.
+// Nobody waiting: a look at the marks a transaction, past kWriterTurnMs.
+constexpr qint64 kWriterTurnMs = 800;
+constexpr qint64 kWriterPauseMs = 250;
+constexpr qint64 kWriterGapMs = 120; // longer than the longest step of a busy wait
+constexpr off_t kWaiterByte = off_t(1) << 62;
+
 // One prepared statement, kept for reuse.
 struct CachedStatement {
     sqlite3_stmt *stmt = nullptr;
@@ -215,6 +232,9 @@ public:
     {
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr); // no pump while it goes
         refreshStatistics();
+        for (const int fd : std::as_const(m_waiterFiles))
+            if (fd >= 0)
+                ::close(fd); // its marks go with it
         for (auto &[sql, cached] : m_statements)
             sqlite3_finalize(cached.stmt);
         for (sqlite3_stmt *control : std::as_const(m_controls))
@@ -400,6 +420,7 @@ public:
             throw DbError(text);
         }
         const int rc = sqlite3_step(stmt);
+        waitEnded();
         sqlite3_reset(stmt);
         if (rc != SQLITE_DONE)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), QString(), sqlite3_extended_errcode(m_db));
@@ -425,7 +446,9 @@ public:
     void exec(const QString &sql)
     {
         char *message = nullptr;
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+        waitEnded();
+        if (rc != SQLITE_OK) {
             const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
             sqlite3_free(message);
             throw DbError(text);
@@ -532,6 +555,53 @@ public:
     {
         sqlite3_busy_handler(m_db, ms > 0 ? busyWait : nullptr, this);
         m_busyTimeoutMs = ms;
+    }
+
+    // Before an outermost transaction begins: another process's writer marked as waiting
+    // gets its turn when this process's transactions have held the write lock
+    // kWriterTurnMs without a pause (see kWriterTurnMs).
+    void letWaitersIn()
+    {
+        if (!m_turnClock.isValid())
+            m_turnClock.start();
+        const qint64 now = m_turnClock.elapsed();
+        if (m_holdingSince < 0 || now - m_lastTransactionEnd >= kWriterGapMs) {
+            m_holdingSince = now;
+            return;
+        }
+        if (now - m_holdingSince < kWriterTurnMs || !othersWaiting())
+            return;
+        QElapsedTimer paused;
+        paused.start();
+        do {
+            runPumpIfDue(); // the window paints meanwhile
+            sqlite3_sleep(2);
+        } while (paused.elapsed() < kWriterPauseMs && othersWaiting());
+        m_holdingSince = m_turnClock.elapsed();
+    }
+    void outermostEnded()
+    {
+        if (m_turnClock.isValid())
+            m_lastTransactionEnd = m_turnClock.elapsed();
+    }
+
+    // This process waits for another's lock: marked for the holder to see (see kWriterTurnMs).
+    void markWaiting()
+    {
+        if (m_waitMarked)
+            return;
+        m_waitMarked = true;
+        for (const QString &database : std::as_const(m_attached))
+            lockWaiterByte(waiterFile(database), F_RDLCK);
+    }
+    // The statement that waited has ended: its mark goes.
+    void waitEnded()
+    {
+        if (!m_waitMarked)
+            return;
+        m_waitMarked = false;
+        for (const int fd : std::as_const(m_waiterFiles))
+            lockWaiterByte(fd, F_UNLCK);
     }
 
     // Savepoints shared by the logical connections of this folder.
@@ -747,6 +817,55 @@ private:
         return u"PK_"_s + table;
     }
 
+    // Other processes' writers (see kWriterTurnMs): the lock file of each database
+    // (-1 where it cannot be opened: no marks there), the time of this connection's
+    // transactions.
+    QHash<QString, int> m_waiterFiles;
+    bool m_waitMarked = false;
+    QElapsedTimer m_turnClock;
+    qint64 m_holdingSince = -1; // the first transaction since the last pause
+    qint64 m_lastTransactionEnd = 0;
+
+    int waiterFile(const QString &database)
+    {
+        const auto found = m_waiterFiles.constFind(database);
+        if (found != m_waiterFiles.cend())
+            return *found;
+        const QString file = sqliteDatabaseFile(m_folder, database);
+        QString refused;
+        const int fd = openOwnLockFile(documentLockFile(file), file, refused);
+        m_waiterFiles.insert(database, fd);
+        return fd;
+    }
+    static void lockWaiterByte(int fd, short type)
+    {
+        if (fd < 0)
+            return;
+        struct flock lock { };
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kWaiterByte;
+        lock.l_len = 1;
+        ::fcntl(fd, F_OFD_SETLK, &lock);
+    }
+    // A writer of another process (or of another connection of this one) is marked as waiting.
+    bool othersWaiting()
+    {
+        for (const QString &database : std::as_const(m_attached)) {
+            const int fd = waiterFile(database);
+            if (fd < 0)
+                continue;
+            struct flock probe { };
+            probe.l_type = F_WRLCK;
+            probe.l_whence = SEEK_SET;
+            probe.l_start = kWaiterByte;
+            probe.l_len = 1;
+            if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
+                return true;
+        }
+        return false;
+    }
+
     sqlite3 *m_db = nullptr;
     QString m_folder;
     int m_busyTimeoutMs = 0;
@@ -758,8 +877,10 @@ private:
     static int busyWait(void *physical, int count)
     {
         auto *self = static_cast<Physical *>(physical);
-        if (count == 0)
+        if (count == 0) {
             self->m_busySince.start();
+            self->markWaiting();
+        }
         const qint64 waited = self->m_busySince.elapsed();
         if (waited >= self->m_busyTimeoutMs)
             return 0;
@@ -1317,6 +1438,7 @@ public:
         if (p.savepointDepth == 0 && !p.outsideTransaction())
             p.exec(u"ROLLBACK"_s); // left by a rollback that failed
         if (p.savepointDepth == 0) {
+            p.letWaitersIn();
             p.control(u"BEGIN IMMEDIATE"_s);
             ++p.transactions;
         } else {
@@ -1340,8 +1462,10 @@ public:
         p.savepointDepth = depth;
         --m_ownSavepoints;
         p.transactionClosed(false);
-        if (p.savepointDepth == 0)
+        if (p.savepointDepth == 0) {
+            p.outermostEnded();
             p.transactionEnded();
+        }
     }
 
     bool rollsBackLevelsAlone() const override { return true; }
@@ -1367,8 +1491,10 @@ public:
             p.exec(depth == 0 ? u"ROLLBACK"_s : u"ROLLBACK TO "_s + name + u"; RELEASE "_s + name);
         }
         p.transactionClosed(true);
-        if (depth == 0)
+        if (depth == 0) {
+            p.outermostEnded();
             p.transactionEnded();
+        }
     }
 
     void refreshStatistics() override
@@ -1790,6 +1916,7 @@ private:
         if (out && m_chunks && sqlite3_column_count(stmt) > 0)
             spooled.emplace(p, stmt, sqlite3_column_count(stmt));
         int rc = sqlite3_step(stmt);
+        p.waitEnded();
         if (cached.described
             && sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != cached.reprepared) {
             // Another process changed the schema and SQLite prepared the statement again:

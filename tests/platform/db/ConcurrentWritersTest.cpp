@@ -1,11 +1,14 @@
 // Writers in several processes on one embedded database wait for each other
-// instead of failing with "database is locked".
+// instead of failing with "database is locked", and get their turn beside a process
+// that writes transaction after transaction.
 #include "platform/db/Connection.h"
 #include "platform/db/DbTestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -69,4 +72,68 @@ TEST(ConcurrentWriterChild, DISABLED_NumbersAndSaves)
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+namespace {
+
+const char *const kTurnFolderVar = "QN_TURN_WRITER_FOLDER";
+const int kTurnWrites = 3;
+
+} // namespace
+
+// A process that writes transaction after transaction, each holding the write lock a
+// while with only an instant between them, lets another process's writer in (which
+// waits with SQLite's steps of up to 100 ms): the writer's rows land between the
+// holder's, not after its last. The holder goes on until they all landed (20 s at most).
+TEST(ConcurrentWriters, TransactionAfterTransactionLetsAWaitingWriterIn)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    c.execute(u"CREATE TABLE W (SEQ INTEGER PRIMARY KEY, WHO varchar(1))"_s);
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kTurnFolderVar), server.dir.path());
+    writer.setProcessEnvironment(env);
+    writer.setProcessChannelMode(QProcess::ForwardedChannels);
+    writer.start(QCoreApplication::applicationFilePath(),
+        { u"--gtest_filter=ConcurrentWriterChild.DISABLED_WritesAFewRows"_s,
+            u"--gtest_also_run_disabled_tests"_s });
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    const auto written
+        = [&c] { return c.select(u"SELECT COUNT(*) FROM W WHERE WHO='W'"_s).rows[0][0].toInt(); };
+    QElapsedTimer clock;
+    clock.start();
+    while (written() < kTurnWrites && clock.elapsed() < 20000) {
+        Transaction t(c);
+        c.execute(u"INSERT INTO W (WHO) VALUES ('H')"_s);
+        QThread::msleep(20);
+        t.commit();
+    }
+    EXPECT_EQ(written(), kTurnWrites) << "the writer's rows did not land while the holder wrote";
+    EXPECT_TRUE(writer.waitForFinished(20000)) << "the writer did not end";
+    EXPECT_EQ(writer.exitCode(), 0);
+    // Each of the writer's rows stands between two of the holder's.
+    const Rows around = c.select(u"SELECT (SELECT COUNT(*) FROM W H WHERE H.WHO='H' AND H.SEQ<X.SEQ), "
+                                 u"(SELECT COUNT(*) FROM W H WHERE H.WHO='H' AND H.SEQ>X.SEQ) FROM W X "
+                                 u"WHERE X.WHO='W'"_s);
+    ASSERT_EQ(around.rows.size(), kTurnWrites);
+    for (const auto &row : around.rows) {
+        EXPECT_GT(row[0].toInt(), 0);
+        EXPECT_GT(row[1].toInt(), 0);
+    }
+}
+
+// The writer of the test above: a few rows, each in a transaction of its own, through the driver.
+TEST(ConcurrentWriterChild, DISABLED_WritesAFewRows)
+{
+    const QString folder = qEnvironmentVariable(kTurnFolderVar);
+    ASSERT_FALSE(folder.isEmpty());
+    Connection c(u"Provider=SQLite;Data Source="_s + folder + u";Initial Catalog=DEMO"_s);
+    c.open();
+    for (int i = 0; i < kTurnWrites; ++i) {
+        Transaction t(c);
+        c.execute(u"INSERT INTO W (WHO) VALUES ('W')"_s);
+        t.commit();
+        QThread::msleep(50);
+    }
 }

@@ -1,0 +1,144 @@
+// The renumbering goes in steps, each its own transaction, with a journal: a run
+// killed midway (in its temporary pass, or in its final one) leaves its unfinished
+// renumbering for the next run (or the next repair of the serials), which undoes it
+// before anything else; the rerun then ends as one clean run, no serial temporary.
+#include "data/DataModuleFixture.h"
+#include "vouchermedia/VoucherMediaFixture.h"
+
+#include "vouchermedia/TAXPB03Job.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <unistd.h>
+
+using namespace qntest;
+
+namespace {
+
+const char *const kRenumberKillVar = "QN_RENUMBER_KILL";
+const QString kRenumberOptions = u"ed13=C1||sp02=202509,202509||chk07=Y"_s;
+
+class RenumberingRecoveryTest : public VoucherMediaFixture {
+protected:
+    // Vouchers of more than two steps, entered out of their invoices' order, formats
+    // that keep their summary mark and formats that lose it.
+    void SetUp() override
+    {
+        VoucherMediaFixture::SetUp();
+        const QStringList formats { u"21"_s, u"31"_s, u"22"_s, u"32"_s, u"25"_s, u"35"_s };
+        for (int i = 0; i < 2 * TAXPB03Job::kStepRows + 500; ++i) {
+            const QString format = formats[i % formats.size()];
+            voucher(u"C1"_s, u"202509"_s, format,
+                (format.startsWith(u'3') ? u"AB"_s : u"AA"_s)
+                    + QString::number(9000 - i).rightJustified(8, u'0'),
+                100 + i % 700, 5, u"1"_s, format.startsWith(u'2') ? u"1"_s : QString(),
+                u"202509"_s + QString::number(1 + i % 28).rightJustified(2, u'0'),
+                i % 7 == 0 ? u"MC016='Y'"_s : QString());
+        }
+        for (const char *table : { "TAXMC", "TAXMD", "TAXMF" })
+            rawSql(QString::fromLatin1("CREATE TABLE SAVED_%1 AS SELECT * FROM %1")
+                       .arg(QLatin1StringView(table)));
+    }
+    void restore()
+    {
+        for (const char *table : { "TAXMC", "TAXMD", "TAXMF" })
+            rawSql(QString::fromLatin1("DELETE FROM %1; INSERT INTO %1 SELECT * FROM SAVED_%1")
+                       .arg(QLatin1StringView(table)));
+        QFile::remove(mediaFile(u"202509"_s));
+    }
+    QStringList serials()
+    {
+        return rows(u"SELECT MC010,MC006,ISNULL(MC016,'-') FROM TAXMC ORDER BY MC010"_s)
+            + rows(u"SELECT MD002,MD004 FROM TAXMD ORDER BY MD002,MD004"_s);
+    }
+    QStringList outcome()
+    {
+        return serials() + rows(u"SELECT MF001,MF002,MF003,MF005 FROM TAXMF ORDER BY MF001,MF002,MF005"_s)
+            + QStringList { QString::fromLatin1(bytes(mediaFile(u"202509"_s)).toBase64()) };
+    }
+    bool journalStands()
+    {
+        return rows(u"SELECT COUNT(*) FROM sqlite_master WHERE name='TAXPB03RENUM'"_s)
+            == QStringList { u"1"_s };
+    }
+    QString temporaries() { return rows(u"SELECT COUNT(*) FROM TAXMC WHERE MC006>='A'"_s).value(0); }
+    // A child process runs the job on this database and kills itself at the
+    // renumbering's xAt-th row.
+    void killedAt(int xAt)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kRenumberKillVar), root.path() + u'|' + QString::number(xAt));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            { u"--gtest_filter=RenumberingKillChild.DISABLED_DiesAtTheRow"_s,
+                u"--gtest_also_run_disabled_tests"_s });
+        ASSERT_TRUE(child.waitForStarted(10000)) << "the child did not start";
+        ASSERT_TRUE(child.waitForFinished(60000)) << "the child's run did not end";
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the run ended without the kill";
+    }
+};
+
+} // namespace
+
+TEST_F(RenumberingRecoveryTest, ARunKilledMidwayIsUndoneByTheNextRun)
+{
+    const QStringList before = serials();
+    auto clean = run<TAXPB03Job>(kRenumberOptions);
+    ASSERT_EQ(clean->FErrors, 0) << clean->resultText().toStdString();
+    const QStringList reference = outcome();
+    ASSERT_NE(serials(), before);
+    const int total = 2 * TAXPB03Job::kStepRows + 500;
+    // In the temporary pass after its first step; in the final pass after its second.
+    for (const int at : { TAXPB03Job::kStepRows + 10, total + 2 * TAXPB03Job::kStepRows + 10 }) {
+        for (const bool rerun : { true, false }) {
+            SCOPED_TRACE(
+                "killed at row " + std::to_string(at) + (rerun ? ", run again" : ", serials repaired"));
+            restore();
+            killedAt(at);
+            // The unfinished renumbering stands: its journal and temporary serials.
+            EXPECT_TRUE(journalStands());
+            EXPECT_NE(temporaries(), u"0"_s);
+            EXPECT_FALSE(QFile::exists(mediaFile(u"202509"_s)));
+            if (rerun) {
+                auto again = run<TAXPB03Job>(kRenumberOptions);
+                EXPECT_EQ(again->FErrors, 0) << again->resultText().toStdString();
+                EXPECT_TRUE(again->resultText().contains(u"前次未完成之流水號重編已回復"_s))
+                    << again->resultText().toStdString();
+                EXPECT_EQ(outcome(), reference);
+            } else {
+                // The repair of the serials undoes it rather than numbering its temporary serials.
+                TAXPB03Job repair(dm.get());
+                ASSERT_TRUE(repair.Prepare());
+                EXPECT_EQ(repair.ReMC006(false), 0);
+                EXPECT_EQ(serials(), before);
+            }
+            EXPECT_FALSE(journalStands());
+            EXPECT_EQ(temporaries(), u"0"_s);
+        }
+    }
+}
+
+// The child of the kill test: runs the job on the test's database and kills itself at
+// the renumbering's row given.
+TEST(RenumberingKillChild, DISABLED_DiesAtTheRow)
+{
+    const QStringList given = qEnvironmentVariable(kRenumberKillVar).split(u'|');
+    ASSERT_EQ(given.size(), 2);
+    ChildDataModule child(given[0]);
+    child.dm.FUserID = u"U1"_s;
+    TAXPB03Job job(&child.dm);
+    ASSERT_TRUE(job.Prepare());
+    job.Options = JobOptions::parse(kRenumberOptions);
+    const int at = given[1].toInt();
+    int row = 0;
+    job.OnIdle = [&] {
+        if (++row == at)
+            ::kill(::getpid(), SIGKILL);
+    };
+    job.Execute();
+    FAIL() << "the run ended without the kill: " << job.resultText().toStdString();
+}
