@@ -50,6 +50,19 @@ public:
     }
 };
 
+// The program ends on a termination signal once no run goes on (a run stops at its next
+// document and records its end first); a run's own exit code stands.
+void endWhenNoRun(int xSignal)
+{
+    if (!BatchJob::RunInProgress().isEmpty()) {
+        QTimer::singleShot(100, qApp, [xSignal] { endWhenNoRun(xSignal); });
+        return;
+    }
+    if (!qApp->property("qnExitCode").isValid())
+        qApp->setProperty("qnExitCode", 128 + xSignal);
+    QCoreApplication::quit();
+}
+
 bool hasScreen()
 {
     const QString platform = QGuiApplication::platformName();
@@ -136,11 +149,7 @@ int main(int argc, char *argv[])
     plat::keepProgramArguments(arguments);
     // A scheduler's stop (SIGTERM), Ctrl+C or a closed terminal ends a run as a stop
     // does, with its record; the program then ends (a run's own failure code kept).
-    plat::installTerminationSignals([](int xSignal) {
-        if (!qApp->property("qnExitCode").isValid())
-            qApp->setProperty("qnExitCode", 128 + xSignal);
-        QCoreApplication::quit();
-    });
+    plat::installTerminationSignals([](int xSignal) { endWhenNoRun(xSignal); });
     // What an unattended run waits for is told as it begins.
     BatchJob::UnattendedOutput() = [](const QString &xLine) {
         std::fputs((xLine + u'\n').toLocal8Bit().constData(), stdout);

@@ -4,6 +4,7 @@
 // code that tells failure from success; the second-instance key of an installation.
 #include "platform/db/Connection.h"
 #include "shell/SingleInstance.h"
+#include "support/DemoScale.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 
@@ -492,4 +493,85 @@ TEST(SingleInstanceKey, OnePerUserAndInstallation)
     qputenv("USER", saved);
     EXPECT_EQ(emptyUser, first.serverName());
     EXPECT_EQ(otherUser, first.serverName());
+}
+
+// A scheduler's stop (SIGTERM) to a "/R:" run of TAXPB02 midway over a month of many
+// documents: the run ends as a stop between two documents, its result naming the
+// signal (on its output and in the message log) and exit code 4; no document is half
+// written. The month stands marked: TAXPB03's media file and TAXPB06's return over it
+// are refused naming the month and TAXPB02, and write nothing; the rerun of TAXPB02
+// clears the mark, and TAXPB03 then makes its file.
+TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUntilTheRerun)
+{
+    const QString month = qntest::multiply(databaseFile(u"DEMO"_s), 1, 1);
+    const QDate first = QDate::fromString(month + u"01"_s, u"yyyyMMdd"_s);
+    // As the demo's date style shows months (the Republic's years).
+    const auto shown = [](const QDate &date) -> QString {
+        return QString::number(date.year() - 1911) + u'/' + date.toString(u"MM"_s);
+    };
+    const QString login = u"/A:DEMO,ADMIN,"_s + kPassword;
+    const QString pb02 = u"/R:TAXPB02,EXECUTE,,sp02="_s + shown(first) + u"～"_s + shown(first) + u"||ed03=DEMO"_s;
+    const QString pb03 = u"/R:TAXPB03,EXECUTE,,ed13=DEMO||sp02="_s + shown(first) + u"～"_s + shown(first);
+    const QDate start = first.month() % 2 ? first : first.addMonths(-1);
+    const QString pb06 = u"/R:TAXPB06,EXECUTE,,me02="_s + shown(start) + u"||ed04=DEMO||ed08=SIGNAL.TET"_s;
+    const auto count = [this](const QString &xSql) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(databaseFile(u"DEMO"_s).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, xSql.toUtf8().constData(), -1, &stmt, nullptr);
+        const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return n;
+    };
+    // TAXPB02's own vouchers of the month (the demo's earlier ones are a few).
+    const QString written = u"SELECT COUNT(*) FROM TAXMC WHERE MC002='"_s + month
+        + u"' AND MC003 IS NULL AND MC004 LIKE '3%'"_s;
+    const QString marked = u"SELECT COUNT(*) FROM TAXMCRUN WHERE JOB='TAXPB02' AND FIRSTM='"_s + month + u"'"_s;
+
+    QProcess stopped;
+    stopped.setProcessEnvironment(environment());
+    stopped.start(install() + u"/BIN/vazedadazoV2"_s, { login, pb02 });
+    ASSERT_TRUE(stopped.waitForStarted());
+    // Some groups of documents written, not all.
+    QElapsedTimer waited;
+    waited.start();
+    while ((count(marked) < 1 || count(written) < 300) && stopped.state() == QProcess::Running
+        && waited.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_EQ(stopped.state(), QProcess::Running) << "the run ended before it was stopped";
+    ::kill(pid_t(stopped.processId()), SIGTERM);
+    ASSERT_TRUE(stopped.waitForFinished(30000)) << "the signal did not end the run";
+    EXPECT_EQ(stopped.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(stopped.exitCode(), 4);
+    const QString told = QString::fromUtf8(stopped.readAllStandardOutput() + stopped.readAllStandardError());
+    EXPECT_TRUE(told.contains(u"收到 SIGTERM 信號, 中斷執行!"_s)) << told.right(2000).toStdString();
+    plat::db::Connection system(u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DSCSYS"_s);
+    const plat::db::Rows log = system.select(u"SELECT MESSAGE FROM SYSMSG WHERE PROGID='TAXPB02'"_s);
+    ASSERT_EQ(log.rows.size(), 1);
+    EXPECT_TRUE(log.rows[0][0].toString().contains(u"收到 SIGTERM 信號, 中斷執行!"_s));
+    const int atTheStop = count(written);
+    // Every document written whole: each slip's voucher once, no serial twice.
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM (SELECT MC006 FROM TAXMC WHERE MC002='"_s + month
+                  + u"' GROUP BY MC001,MC006 HAVING COUNT(*)>1)"_s),
+        0);
+    EXPECT_EQ(count(marked), 1);
+
+    for (const QString &output : { pb03, pb06 }) {
+        SCOPED_TRACE(output.toStdString());
+        const ProgramRun refused = run({ login, output });
+        ASSERT_TRUE(refused.finished);
+        EXPECT_EQ(refused.exitCode, 4) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(u"期間 "_s + month) && refused.err.contains(u"請先重新執行 TAXPB02"_s))
+            << refused.err.toStdString() << refused.out.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(install() + u"/MyData/SIGNAL.TET"_s));
+
+    const ProgramRun rerun = run({ login, pb02 });
+    EXPECT_EQ(rerun.exitCode, 0) << rerun.err.toStdString();
+    EXPECT_GT(count(written), atTheStop);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM TAXMCRUN"_s), 0);
+    const ProgramRun made = run({ login, pb03 });
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString() << made.out.toStdString();
 }

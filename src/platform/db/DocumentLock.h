@@ -13,7 +13,9 @@
 //   a document's lock   the byte at h >> 2                          (below 2^62)
 //   a turn's span       the bytes from (h >> 26) * kSpanSize + first
 //                       to (h >> 26) * kSpanSize + last             (below 2^62)
-// Different keys lock different bytes but for a hash's coincidence. SQL Server
+// Different keys lock different bytes but for a hash's coincidence. The byte at 2^62
+// is the embedded driver's: its writers waiting for another process's write lock
+// share it, for the holder to see (SqliteSession.cpp, kWaiterByte). SQL Server
 // takes application locks of the connection's session: "qn.posting.<sha1>" for a
 // document, "qn.turn.<sha1>" for a turn (over its whole key, whatever the span).
 #pragma once

@@ -182,9 +182,9 @@ constexpr int kLongCheckpointFrames = 8000;
 // driver that waits marks itself meanwhile (a shared lock on byte kWaiterByte of each
 // of its databases' lock files, beyond the bytes of the documents' locks); a process
 // whose transactions have held the write lock kWriterTurnMs without a pause (a gap of
-// kWriterGapMs), and that finds a mark, waits before its next outermost transaction
-// until the mark goes (the waiter's next try took the lock), kWriterPauseMs at most.
-// Nobody waiting: a look at the marks a transaction, past kWriterTurnMs.
+// kWriterGapMs) waits before its next outermost transaction: until the mark goes (the
+// waiter's next try took the lock), kWriterPauseMs at most, or without a mark (a writer
+// of another program) kWriterGapMs, so that any writer waits about a second at most.
 constexpr qint64 kWriterTurnMs = 800;
 constexpr qint64 kWriterPauseMs = 250;
 constexpr qint64 kWriterGapMs = 120; // longer than the longest step of a busy wait
@@ -569,14 +569,18 @@ public:
             m_holdingSince = now;
             return;
         }
-        if (now - m_holdingSince < kWriterTurnMs || !othersWaiting())
+        if (now - m_holdingSince < kWriterTurnMs)
             return;
+        // A writer marked as waiting is waited for until it got in; any other (a program
+        // of its own, with SQLite's busy wait) gets a pause longer than its longest step.
+        const bool marked = othersWaiting();
         QElapsedTimer paused;
         paused.start();
         do {
             runPumpIfDue(); // the window paints meanwhile
             sqlite3_sleep(2);
-        } while (paused.elapsed() < kWriterPauseMs && othersWaiting());
+        } while (
+            marked ? paused.elapsed() < kWriterPauseMs && othersWaiting() : paused.elapsed() < kWriterGapMs);
         m_holdingSince = m_turnClock.elapsed();
     }
     void outermostEnded()
