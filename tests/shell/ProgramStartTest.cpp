@@ -510,7 +510,8 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
         return QString::number(date.year() - 1911) + u'/' + date.toString(u"MM"_s);
     };
     const QString login = u"/A:DEMO,ADMIN,"_s + kPassword;
-    const QString pb02 = u"/R:TAXPB02,EXECUTE,,sp02="_s + shown(first) + u"～"_s + shown(first) + u"||ed03=DEMO"_s;
+    const QString pb02
+        = u"/R:TAXPB02,EXECUTE,,sp02="_s + shown(first) + u"～"_s + shown(first) + u"||ed03=DEMO"_s;
     const QString pb03 = u"/R:TAXPB03,EXECUTE,,ed13=DEMO||sp02="_s + shown(first) + u"～"_s + shown(first);
     const QDate start = first.month() % 2 ? first : first.addMonths(-1);
     const QString pb06 = u"/R:TAXPB06,EXECUTE,,me02="_s + shown(start) + u"||ed04=DEMO||ed08=SIGNAL.TET"_s;
@@ -528,7 +529,8 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
     // TAXPB02's own vouchers of the month (the demo's earlier ones are a few).
     const QString written = u"SELECT COUNT(*) FROM TAXMC WHERE MC002='"_s + month
         + u"' AND MC003 IS NULL AND MC004 LIKE '3%'"_s;
-    const QString marked = u"SELECT COUNT(*) FROM TAXMCRUN WHERE JOB='TAXPB02' AND FIRSTM='"_s + month + u"'"_s;
+    const QString marked
+        = u"SELECT COUNT(*) FROM TAXMCRUN WHERE JOB='TAXPB02' AND FIRSTM='"_s + month + u"'"_s;
 
     QProcess stopped;
     stopped.setProcessEnvironment(environment());
@@ -547,7 +549,8 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
     EXPECT_EQ(stopped.exitCode(), 4);
     const QString told = QString::fromUtf8(stopped.readAllStandardOutput() + stopped.readAllStandardError());
     EXPECT_TRUE(told.contains(u"收到 SIGTERM 信號, 中斷執行!"_s)) << told.right(2000).toStdString();
-    plat::db::Connection system(u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DSCSYS"_s);
+    plat::db::Connection system(
+        u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DSCSYS"_s);
     const plat::db::Rows log = system.select(u"SELECT MESSAGE FROM SYSMSG WHERE PROGID='TAXPB02'"_s);
     ASSERT_EQ(log.rows.size(), 1);
     EXPECT_TRUE(log.rows[0][0].toString().contains(u"收到 SIGTERM 信號, 中斷執行!"_s));
@@ -563,7 +566,8 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
         const ProgramRun refused = run({ login, output });
         ASSERT_TRUE(refused.finished);
         EXPECT_EQ(refused.exitCode, 4) << refused.err.toStdString();
-        EXPECT_TRUE(refused.err.contains(u"期間 "_s + month) && refused.err.contains(u"請先重新執行 TAXPB02"_s))
+        EXPECT_TRUE(
+            refused.err.contains(u"期間 "_s + month) && refused.err.contains(u"請先重新執行 TAXPB02"_s))
             << refused.err.toStdString() << refused.out.toStdString();
     }
     EXPECT_FALSE(QFile::exists(install() + u"/MyData/SIGNAL.TET"_s));
@@ -574,4 +578,106 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM TAXMCRUN"_s), 0);
     const ProgramRun made = run({ login, pb03 });
     EXPECT_EQ(made.exitCode, 0) << made.err.toStdString() << made.out.toStdString();
+}
+
+// TAXPB02 rewriting a month of many documents and TAXPB03 making its media file of the
+// same month, run by two programs at once, or the second started midway through the
+// first: the later waits (saying so on its output), and the file and the vouchers end
+// as in one of the two orders run one after the other.
+TEST_F(ProgramStart, TAXPB02AndTAXPB03OverOneMonthEndAsOneOfTheirOrders)
+{
+    const QString month = qntest::multiply(databaseFile(u"DEMO"_s), 1, 1);
+    const QDate first = QDate::fromString(month + u"01"_s, u"yyyyMMdd"_s);
+    const QString shown = QString::number(first.year() - 1911) + u'/' + first.toString(u"MM"_s);
+    const QString login = u"/A:DEMO,ADMIN,"_s + kPassword;
+    const QStringList pb02 { login,
+        u"/R:TAXPB02,EXECUTE,,sp02="_s + shown + u"～"_s + shown + u"||ed03=DEMO"_s };
+    const QStringList pb03 { login, u"/R:TAXPB03,EXECUTE,,ed13=DEMO||sp02="_s + shown + u"～"_s + shown };
+    const QString demo = databaseFile(u"DEMO"_s);
+    const auto query = [&demo](const QString &xSql) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(demo.toUtf8().constData(), &db);
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, xSql.toUtf8().constData(), -1, &stmt, nullptr);
+        QString text;
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+            text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return text;
+    };
+    // The month before the runs, to start each case from.
+    query(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    const QString saved = root.path() + u"/DEMO.saved"_s;
+    ASSERT_TRUE(QFile::copy(demo, saved));
+    const QString folder = install() + u"/MyData/"_s + month;
+    const auto restore = [&] {
+        for (const QString &suffix : { u""_s, u"-wal"_s, u"-shm"_s })
+            QFile::remove(demo + suffix);
+        ASSERT_TRUE(QFile::copy(saved, demo));
+        QDir(folder).removeRecursively();
+    };
+    // The media file and every voucher of the month.
+    const auto outcome = [&]() -> QString {
+        QString file;
+        for (const QFileInfo &made : QDir(folder).entryInfoList({ u"*.TXT"_s }, QDir::Files)) {
+            QFile in(made.filePath());
+            if (in.open(QIODevice::ReadOnly))
+                file += QString::fromLatin1(in.readAll().toHex());
+        }
+        return file + u'\n'
+            + query(
+                u"SELECT group_concat(V, ';') FROM (SELECT MC001||'|'||MC006||'|'||IFNULL(MC003,'')||'|'||"
+                u"MC004||'|'||IFNULL(MC010,'')||'|'||IFNULL(MC016,'') AS V FROM TAXMC WHERE MC002='"_s
+                + month + u"' ORDER BY MC001,MC006)"_s);
+    };
+    const auto inTurn = [&](const QStringList &xFirst, const QStringList &xSecond) {
+        restore();
+        EXPECT_EQ(run(xFirst).exitCode, 0);
+        EXPECT_EQ(run(xSecond).exitCode, 0);
+        return outcome();
+    };
+    const QString pb02First = inTurn(pb02, pb03), pb03First = inTurn(pb03, pb02);
+    ASSERT_NE(pb02First, pb03First);
+
+    const struct {
+        const char *name;
+        bool pb03Started;
+        bool midway;
+    } cases[] = { { "together", false, false }, { "TAXPB03 midway through TAXPB02", false, true },
+        { "TAXPB02 midway through TAXPB03", true, true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restore();
+        QProcess earlier, later;
+        for (QProcess *program : { &earlier, &later })
+            program->setProcessEnvironment(environment());
+        const QStringList &one = c.pb03Started ? pb03 : pb02, &two = c.pb03Started ? pb02 : pb03;
+        earlier.start(install() + u"/BIN/vazedadazoV2"_s, one);
+        ASSERT_TRUE(earlier.waitForStarted());
+        if (c.midway) {
+            // The earlier run has taken its turn (its lock file's bytes are held).
+            QElapsedTimer waited;
+            waited.start();
+            const QString started = c.pb03Started
+                ? u"SELECT COUNT(*) FROM TAXMC WHERE MC002='"_s + month + u"' AND MC006>='A'"_s
+                : u"SELECT COUNT(*) FROM TAXMCRUN"_s;
+            while (query(started).toInt() == 0 && earlier.state() == QProcess::Running
+                && waited.elapsed() < 60000)
+                QThread::msleep(10);
+        }
+        later.start(install() + u"/BIN/vazedadazoV2"_s, two);
+        ASSERT_TRUE(later.waitForStarted());
+        ASSERT_TRUE(earlier.waitForFinished(120000) && later.waitForFinished(120000)) << "a run did not end";
+        EXPECT_EQ(earlier.exitCode(), 0) << earlier.readAllStandardError().toStdString();
+        EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+        const QString told
+            = QString::fromUtf8(earlier.readAllStandardOutput() + later.readAllStandardOutput());
+        if (c.midway)
+            EXPECT_TRUE(told.contains(u"正在執行同期間("_s + month + u")的資料, 等待其結束後再執行..."_s))
+                << told.right(3000).toStdString();
+        const QString result = outcome();
+        EXPECT_TRUE(result == pb02First || result == pb03First) << result.left(300).toStdString();
+    }
 }
