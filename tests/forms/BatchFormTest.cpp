@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -324,6 +325,29 @@ TEST_F(BatchForm, F10RunsTheJob)
     QKeyEvent key(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &key);
     EXPECT_TRUE(form->resultText().contains(u"成功(Commits)"_s)) << form->resultText().toStdString();
+}
+
+// While a form's run goes on, a click on another job window's 執行 (or F10 there)
+// starts no run inside it: the other window says which run goes on, its job is not
+// run, and the first run ends as it would alone.
+TEST_F(BatchForm, AnotherWindowsExecuteDuringARunIsRefusedNamingIt)
+{
+    auto running = job();
+    auto other = job();
+    other->show();
+    running->test().onRow = [&](const QString &id) {
+        if (id == u"A") {
+            QTest::mouseClick(other->btnExecute, Qt::LeftButton);
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+            QApplication::sendEvent(other.get(), &key);
+        }
+    };
+    running->DoExecuteBatch(true, false);
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
+    EXPECT_EQ(running->test().FRollBacks, 0) << running->resultText().toStdString();
+    EXPECT_TRUE(other->test().calls.isEmpty()) << other->test().calls.join(u',').toStdString();
+    EXPECT_TRUE(other->resultText().contains(u"另一個作業正在執行中(JOBT01 "_s)) << other->resultText().toStdString();
+    EXPECT_TRUE(other->btnExecute->isEnabled());
 }
 
 TEST_F(BatchForm, QueueButtonWritesTheOptionXml)
