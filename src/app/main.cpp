@@ -138,6 +138,12 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    // The window system's input set aside while a statement of a run paints the window
+    // reaches the window at the run's next look at its events (a click on 停止 during a
+    // wait for the database); under GLib's loop it would wait for the next event of the
+    // window system.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     // Every event runs under the application's handler: an exception ends its action, not the program.
     TztApplication app(argc, argv);
     // The program's own arguments, as typed (Qt has taken out its own options).

@@ -15,7 +15,7 @@
 #include "platform/Process.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TrimText.h"
-#include "platform/db/SqliteSession.h"
+#include "platform/db/Connection.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -455,15 +455,20 @@ bool BatchJob::Execute(bool xClearResult)
     }
     // Another process's lock waited for: said once, and a stop (where the job allows one) gives it up.
     bool lockWaitSaid = false;
+    m_lockWaitedMs = 0;
+    m_lockWaitGivenUp = false;
     const plat::db::LockWaitObserver lockWait([this, &lockWaitSaid](qint64 xWaitedMs) {
         if (!lockWaitSaid)
-            addResult(LangText(u"資料庫正由其他作業鎖定中, 等待其釋放... (%1 秒)"_s,
-                u"the database is locked by another run: waiting for it... (%1 s)"_s)
-                          .arg(xWaitedMs / 1000));
+            addResult(LangText(u"資料庫正由其他作業鎖定中, 等待其釋放... (%1 秒, 最多等待 %2 秒)"_s,
+                u"the database is locked by another run: waiting for it... (%1 s, at most %2 s)"_s)
+                          .arg(xWaitedMs / 1000)
+                          .arg(BatchConnect.lockWait() / 1000));
         lockWaitSaid = true;
+        m_lockWaitedMs = xWaitedMs;
         if (OnIdle)
             OnIdle();
-        return !StopRequested() || (!AllowStop && plat::terminationSignal() == 0);
+        m_lockWaitGivenUp = StopRequested() && (AllowStop || plat::terminationSignal() != 0);
+        return !m_lockWaitGivenUp;
     });
     bool ok = true;
     // A run reads most of its period's rows once: a small page cache keeps its
@@ -485,7 +490,7 @@ bool BatchJob::Execute(bool xClearResult)
         ok = false;
     } catch (const std::exception &e) {
         ok = false;
-        addResultError(plat::errorText(e));
+        addResultError(FailureText(e));
     }
     if (OnProgress)
         OnProgress(-1, -1);
@@ -520,6 +525,21 @@ bool BatchJob::WholePeriod()
     addResult(u"XXX "_s + refusal);
     ShowMessage(refusal);
     return false;
+}
+
+QString BatchJob::FailureText(const std::exception &xError) const
+{
+    // A wait for another's lock that ended unanswered: what it was, in the user's words.
+    const auto *db = dynamic_cast<const plat::db::DbError *>(&xError);
+    const bool busy = db && ((db->nativeCode() & 0xff) == 5 || db->nativeCode() == 1222);
+    if (!busy)
+        return plat::errorText(xError);
+    if (m_lockWaitGivenUp)
+        return LangText(u"等待資料庫鎖定時中斷執行"_s, u"stopped while waiting for the database"_s);
+    const qint64 waited = std::max<qint64>(m_lockWaitedMs, BatchConnect.lockWait());
+    return LangText(u"另一個程式佔用資料庫已 %1 秒, 超過等待上限, 未寫入"_s,
+        u"another program held the database for %1 s, past the wait's limit: not written"_s)
+        .arg(waited / 1000);
 }
 
 bool BatchJob::StopRequested() const
@@ -689,7 +709,7 @@ void BatchJob::closeGroup()
         m_group->transaction->commit();
         m_group->transaction.reset();
     } catch (const std::exception &e) {
-        groupLost(plat::errorText(e));
+        groupLost(FailureText(e));
     }
 }
 
@@ -836,7 +856,7 @@ bool BatchJob::runOneRow()
             AfterOneBatch();
         }
     } catch (const std::exception &e) {
-        addResultError(u"BeforeOneBatch or AfterOneBatch Error!!"_s + plat::errorText(e));
+        addResultError(u"BeforeOneBatch or AfterOneBatch Error!!"_s + FailureText(e));
     }
     return !m_endRows;
 }
@@ -859,9 +879,9 @@ void BatchJob::OnOneBatch()
             transaction->rollback();
         ++FRollBacks;
         const QString document = CurrentDocument();
-        addResultError(u" OnOneBatch RollBack !!"_s + plat::errorText(e)
+        addResultError(u" OnOneBatch RollBack !!"_s + FailureText(e)
             + (document.isEmpty() ? QString() : u" 單據:"_s + document));
-        documentDone(false, plat::errorText(e));
+        documentDone(false, FailureText(e));
     }
 }
 
@@ -878,7 +898,7 @@ bool BatchJob::DoOtherBatch()
         if (transaction)
             transaction->rollback();
         ++FRollBacks;
-        addResult(u"XXX DoOtherBatch RollBack !!"_s + plat::errorText(e));
+        addResult(u"XXX DoOtherBatch RollBack !!"_s + FailureText(e));
         return false;
     }
 }

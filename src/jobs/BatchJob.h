@@ -306,6 +306,9 @@ protected:
     void EndRows() { m_endRows = true; }
     // A stop asked by the user, or a termination signal (which stops any job).
     bool StopRequested() const;
+    // The text of a failure for its line: a wait for another's lock given up or past
+    // its limit said as such (not as the driver's "database is locked").
+    QString FailureText(const std::exception &xError) const;
     // Between two rows, or two steps of a walk (a day): the window has its turn
     // (OnIdle), and a stop asked for (where the job allows one) ends the rows or
     // the walk, said once a run. True when they end here.
@@ -347,6 +350,8 @@ private:
     const void *m_turnCaller = nullptr; // the run this one was called from, sharing its turn
     QElapsedTimer m_turnChecked; // the turn last found held
     bool m_walkEndedEarly = false;
+    qint64 m_lockWaitedMs = 0; // the run's last wait for another's lock
+    bool m_lockWaitGivenUp = false; // and whether a stop gave it up
     // The run goes on: no stop, no signal, its turn still held; otherwise the reason is
     // said once and the run ends where it is.
     bool mayGoOn();

@@ -31,7 +31,7 @@ void AllowanceJob::MarkSources()
 bool AllowanceJob::DocumentFailed(const std::exception &xError)
 {
     addResult(u"XXX-折讓證明單號碼"_s + Str(qryMain, u"MC211"_s) + u":轉出有誤!!"_s + u'('
-        + plat::errorText(xError) + u')');
+        + FailureText(xError) + u')');
     return false;
 }
 

@@ -265,6 +265,6 @@ QVariantList SlipInvoiceJob::SlipHeaderValues(TDataSet &s) const
 bool SlipInvoiceJob::NumberFailed(const std::exception &xError, bool xGoOn)
 {
     addResult(u"XXX-發票號碼"_s + qryMain.fieldByName(u"TG014"_s).asString() + u":轉出有誤!!"_s + u'('
-        + plat::errorText(xError) + u')');
+        + FailureText(xError) + u')');
     return xGoOn;
 }

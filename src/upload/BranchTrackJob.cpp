@@ -178,6 +178,6 @@ bool BranchTrackJob::ReportFailure(const QString &xTrack, const std::exception &
 {
     addResult(u"XXX-發票號碼"_s
         + plat::trim(qryMain.fieldByName(xTrack).asString() + qryMain.fieldByName(u"WE006"_s).asString())
-        + u":轉出有誤!!"_s + u'(' + plat::errorText(xError) + u')');
+        + u":轉出有誤!!"_s + u'(' + FailureText(xError) + u')');
     return true;
 }

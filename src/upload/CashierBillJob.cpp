@@ -195,6 +195,6 @@ QString CashierBillJob::ReadBackSQL() const
 bool CashierBillJob::DocumentFailed(const std::exception &xError)
 {
     addResult(u"XXX-發票號碼"_s + qryMain.fieldByName(u"TAXNO"_s).asString() + u":轉出有誤!!"_s + u'('
-        + plat::errorText(xError) + u')');
+        + FailureText(xError) + u')');
     return false;
 }

@@ -39,7 +39,7 @@ protected:
     // A failing statement ends the run; the invoices before it keep their files and marks.
     bool DocumentFailed(const std::exception &xError) override
     {
-        this->addResultError(plat::errorText(xError));
+        this->addResultError(this->FailureText(xError));
         return false;
     }
     // Invoice numbers from a list and a range, as the forms name them.

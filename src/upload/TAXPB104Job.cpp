@@ -526,7 +526,7 @@ void TAXPB104Job::BuildXml(TDataSet &xRows, MigDocument &xDoc)
 bool TAXPB104Job::DocumentFailed(const std::exception &xError)
 {
     addResult(u"XXX-發票號碼"_s + qryMain.fieldByName(u"MC010"_s).asString() + u":轉出有誤!!"_s + u'('
-        + plat::errorText(xError) + u')');
+        + FailureText(xError) + u')');
     return FStage == Stage::C0401;
 }
 

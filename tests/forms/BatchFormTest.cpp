@@ -4,6 +4,8 @@
 #include "forms/FormOptions.h"
 #include "platform/Clock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqliteSession.h"
+#include "support/OtherWriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -346,8 +349,55 @@ TEST_F(BatchForm, AnotherWindowsExecuteDuringARunIsRefusedNamingIt)
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
     EXPECT_EQ(running->test().FRollBacks, 0) << running->resultText().toStdString();
     EXPECT_TRUE(other->test().calls.isEmpty()) << other->test().calls.join(u',').toStdString();
-    EXPECT_TRUE(other->resultText().contains(u"另一個作業正在執行中(JOBT01 "_s)) << other->resultText().toStdString();
+    EXPECT_TRUE(other->resultText().contains(u"另一個作業正在執行中(JOBT01 "_s))
+        << other->resultText().toStdString();
     EXPECT_TRUE(other->btnExecute->isEnabled());
+}
+
+// Another process holds the database's write lock while a form's run waits for it: a
+// click on 停止 while the window keeps painting ends the wait once it is told (a few
+// seconds), the row that waited fails as stopped (not as "database is locked"), the
+// rest is not run; the lock is never let go by the test meanwhile (its watchdog, 20 s
+// on, would say so).
+TEST_F(BatchForm, AClickOnStopEndsAWaitForTheDatabase)
+{
+    dm->ADOConnection1.setLockWait(60000);
+    const auto restored = qScopeGuard(
+        [this] { dm->ADOConnection1.setLockWait(dm->ADOConnection1.connectionTimeout * 1000); });
+    HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+    auto form = job();
+    form->show();
+    bool watchdog = false;
+    QTimer click(form.get()), release(form.get());
+    click.setSingleShot(true);
+    release.setSingleShot(true);
+    click.callOnTimeout([&] { QTest::mouseClick(form->btnStop, Qt::LeftButton); });
+    release.callOnTimeout([&] {
+        watchdog = true;
+        other.release();
+    });
+    // Held between rows A and B (outside the run's own transactions).
+    bool aDone = false, held = false;
+    form->test().onRow = [&](const QString &id) { aDone = aDone || id == u"A"; };
+    const auto formIdle = form->test().OnIdle;
+    form->test().OnIdle = [&, formIdle] {
+        if (aDone && !held) {
+            held = true;
+            EXPECT_TRUE(other.hold());
+            click.start(500);
+            release.start(20000);
+        }
+        if (formIdle)
+            formIdle();
+    };
+    form->DoExecuteBatch(true, false);
+    other.release();
+    EXPECT_FALSE(watchdog) << "the click did not end the wait";
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
+    EXPECT_TRUE(form->resultText().contains(u"使用者中斷執行!"_s)) << form->resultText().toStdString();
+    EXPECT_TRUE(form->resultText().contains(u"等待資料庫鎖定時中斷執行"_s))
+        << form->resultText().toStdString();
+    EXPECT_FALSE(form->resultText().contains(u"database is locked"_s)) << form->resultText().toStdString();
 }
 
 TEST_F(BatchForm, QueueButtonWritesTheOptionXml)

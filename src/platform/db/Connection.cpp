@@ -169,6 +169,27 @@ void Connection::setLockWait(int ms)
         session().setLockWait(ms);
 }
 
+int Connection::lockWait() const
+{
+    return isOpen() ? const_cast<Connection *>(this)->session().lockWait() : -1;
+}
+
+std::function<bool(qint64)> &lockWaitObserver()
+{
+    static std::function<bool(qint64)> observer;
+    return observer;
+}
+
+LockWaitObserver::LockWaitObserver(std::function<bool(qint64)> xObserver)
+    : m_saved(std::exchange(lockWaitObserver(), std::move(xObserver)))
+{
+}
+
+LockWaitObserver::~LockWaitObserver()
+{
+    lockWaitObserver() = std::move(m_saved);
+}
+
 void Connection::setDurableCommits(bool on)
 {
     session().setDurableCommits(on);

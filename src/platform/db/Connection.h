@@ -95,6 +95,9 @@ public:
     // How long a statement waits for another process's lock on the embedded database
     // (every connection of its folder in this process; at open, connectionTimeout).
     void setLockWait(int ms);
+    // How long a statement waits for another's lock (milliseconds), as the driver
+    // holds it; -1 where the server decides.
+    int lockWait() const;
 
     // Key columns of a table (in key order), read from the server's catalog.
     QStringList primaryKey(const QString &table);
@@ -119,6 +122,24 @@ private:
 
 // Rolls back unless committed. A failed commit leaves it open, so the rollback
 // (explicit or at the end of the scope) still ends it.
+// While set, a statement of this process that has waited some seconds for another
+// process's lock calls it at each step of the wait (about every 100 ms) with the
+// milliseconds waited; false gives the wait up (the statement fails as busy). Within
+// it no statement may run on an embedded connection, as within a statement's pump.
+// A driver that waits for locks itself asks it (lockWaitObserver).
+class QN_CORE_EXPORT LockWaitObserver {
+public:
+    explicit LockWaitObserver(std::function<bool(qint64 xWaitedMs)> xObserver);
+    ~LockWaitObserver(); // the observer set before is set again
+    LockWaitObserver(const LockWaitObserver &) = delete;
+    LockWaitObserver &operator=(const LockWaitObserver &) = delete;
+
+private:
+    std::function<bool(qint64)> m_saved;
+};
+// The observer set now (empty when none).
+QN_CORE_EXPORT std::function<bool(qint64)> &lockWaitObserver();
+
 class QN_CORE_EXPORT Transaction {
 public:
     // JoinOuter: when the connection already has a transaction open, the work

@@ -90,6 +90,7 @@ public:
     // How long a statement waits for another connection's lock (the embedded
     // database's, for every connection of its folder in this process); nothing elsewhere.
     virtual void setLockWait(int ms) { (void)ms; }
+    virtual int lockWait() const { return -1; }
     virtual QString currentDatabase() const = 0;
     virtual ServerKind serverKind() const = 0;
     // Catalog: key columns (in key order) and columns (in table order) of a table

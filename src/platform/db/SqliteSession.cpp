@@ -142,13 +142,6 @@ bool runPumpIfDue()
     return !s.thrown;
 }
 
-// The observer of this process's waits for another process's lock (LockWaitObserver).
-std::function<bool(qint64)> &lockWaitObserver()
-{
-    static std::function<bool(qint64)> observer;
-    return observer;
-}
-
 // Waited for a lock before the observer hears of it.
 constexpr qint64 kLockWaitNoticeMs = 3000;
 
@@ -551,6 +544,7 @@ public:
     }
 
     // Another process's lock is waited for up to ms (0: not at all).
+    int busyTimeout() const { return m_busyTimeoutMs; }
     void setBusyTimeout(int ms)
     {
         sqlite3_busy_handler(m_db, ms > 0 ? busyWait : nullptr, this);
@@ -1538,6 +1532,7 @@ public:
     void setWritingOnly() override { physical().setWritingOnly(); }
 
     void setLockWait(int ms) override { physical().setBusyTimeout(ms); }
+    int lockWait() const override { return m_physical ? m_physical->busyTimeout() : -1; }
 
     void setReadingOnce(bool on) override
     {
@@ -2141,16 +2136,6 @@ void StatementPump::poll()
 {
     runPumpIfDue();
     rethrowPumpFailure();
-}
-
-LockWaitObserver::LockWaitObserver(std::function<bool(qint64)> xObserver)
-    : m_saved(std::exchange(lockWaitObserver(), std::move(xObserver)))
-{
-}
-
-LockWaitObserver::~LockWaitObserver()
-{
-    lockWaitObserver() = std::move(m_saved);
 }
 
 bool pumping()

@@ -30,20 +30,6 @@ private:
     std::function<void()> m_saved;
     qint64 m_savedInterval = 0;
 };
-// While set, a statement of this process that has waited some seconds for another
-// process's lock calls it at each step of the wait (about every 100 ms) with the
-// milliseconds waited; false gives the wait up (the statement fails as busy). Within
-// it no statement may run on an embedded connection, as within the pump.
-class QN_CORE_EXPORT LockWaitObserver {
-public:
-    explicit LockWaitObserver(std::function<bool(qint64 xWaitedMs)> xObserver);
-    ~LockWaitObserver(); // the observer set before is set again
-    LockWaitObserver(const LockWaitObserver &) = delete;
-    LockWaitObserver &operator=(const LockWaitObserver &) = delete;
-
-private:
-    std::function<bool(qint64)> m_saved;
-};
 // Whether the pump runs now (no database work may start).
 QN_CORE_EXPORT bool pumping();
 
