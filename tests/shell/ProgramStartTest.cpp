@@ -582,8 +582,8 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
 
 // TAXPB02 rewriting a month of many documents and TAXPB03 making its media file of the
 // same month, run by two programs at once, or the second started midway through the
-// first: the later waits (saying so on its output), and the file and the vouchers end
-// as in one of the two orders run one after the other.
+// first: the file and the vouchers end as in one of the two orders run one after the
+// other.
 TEST_F(ProgramStart, TAXPB02AndTAXPB03OverOneMonthEndAsOneOfTheirOrders)
 {
     const QString month = qntest::multiply(databaseFile(u"DEMO"_s), 1, 1);
@@ -672,11 +672,8 @@ TEST_F(ProgramStart, TAXPB02AndTAXPB03OverOneMonthEndAsOneOfTheirOrders)
         ASSERT_TRUE(earlier.waitForFinished(120000) && later.waitForFinished(120000)) << "a run did not end";
         EXPECT_EQ(earlier.exitCode(), 0) << earlier.readAllStandardError().toStdString();
         EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
-        const QString told
-            = QString::fromUtf8(earlier.readAllStandardOutput() + later.readAllStandardOutput());
-        if (c.midway)
-            EXPECT_TRUE(told.contains(u"正在執行同期間("_s + month + u")的資料, 等待其結束後再執行..."_s))
-                << told.right(3000).toStdString();
+        // (Whether the later waited depends on how far the earlier got while it started:
+        // the wait and its line are the period turns' own tests'.)
         const QString result = outcome();
         EXPECT_TRUE(result == pb02First || result == pb03First) << result.left(300).toStdString();
     }
