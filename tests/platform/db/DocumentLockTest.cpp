@@ -67,6 +67,61 @@ TEST_F(DocumentLockTest, SharedOnlyWithARunCalledFromTheHolder)
     EXPECT_TRUE(take({ &other }));
 }
 
+// Locks of different keys never wait for each other, a document's or a turn's; spans of
+// one key are refused only where they overlap an exclusive one (a shared span beside a
+// shared one is held); a span out of its range is an error, not a lock.
+TEST_F(DocumentLockTest, KeysSpansAndModesRefuseOnlyWhatOverlaps)
+{
+    const int run = 0;
+    const auto document = [this, &run](const QString &xKey) {
+        return DocumentLock::tryAcquire(connection, u"DEMO"_s, xKey, { &run });
+    };
+    const auto span = [this](const QString &xKey, qint64 xFirst, qint64 xLast,
+                          DocumentLock::Mode xMode = DocumentLock::Mode::Exclusive) {
+        return DocumentLock::tryAcquireSpan(connection, u"DEMO"_s, xKey, xFirst, xLast, xMode);
+    };
+    using Mode = DocumentLock::Mode;
+    // Documents: one per key.
+    auto a = document(u"STKTA|TA|0001"_s);
+    ASSERT_TRUE(a);
+    const int other = 0;
+    EXPECT_FALSE(DocumentLock::tryAcquire(connection, u"DEMO"_s, u"STKTA|TA|0001"_s, { &other }));
+    EXPECT_TRUE(DocumentLock::tryAcquire(connection, u"DEMO"_s, u"STKTA|TA|0002"_s, { &other }));
+    // Turns: months of two jobs' keys.
+    auto held = span(u"run TAXPB02"_s, 100, 101);
+    ASSERT_TRUE(held);
+    auto shared = span(u"vouchers"_s, 100, 101, Mode::Shared);
+    ASSERT_TRUE(shared);
+    const struct {
+        const char16_t *key;
+        qint64 first, last;
+        Mode mode;
+        bool taken;
+    } cases[] = {
+        { u"run TAXPB02", 101, 102, Mode::Exclusive, false },
+        { u"run TAXPB02", 102, 103, Mode::Exclusive, true },
+        { u"run TAXPB02", 99, 99, Mode::Exclusive, true },
+        { u"run TAXPB03", 100, 101, Mode::Exclusive, true },
+        { u"run TAXPB02", 100, 100, Mode::Shared, false },
+        { u"vouchers", 100, 100, Mode::Shared, true },
+        { u"vouchers", 101, 105, Mode::Exclusive, false },
+        { u"vouchers", 102, 105, Mode::Exclusive, true },
+    };
+    for (const auto &c : cases) {
+        const QString key = QString::fromUtf16(c.key);
+        SCOPED_TRACE(key.toStdString() + " " + std::to_string(c.first) + ".." + std::to_string(c.last));
+        EXPECT_EQ(bool(span(key, c.first, c.last, c.mode)), c.taken);
+        EXPECT_EQ(DocumentLock::spanRefused(connection, u"DEMO"_s, key, c.first, c.last, c.mode), !c.taken);
+    }
+    // A document's lock and a turn of one key do not meet either.
+    EXPECT_TRUE(span(u"STKTA|TA|0001"_s, 0, 10));
+    for (const auto &[first, last] : { std::pair<qint64, qint64> { -1, 3 }, { 5, 4 },
+             { 0, DocumentLock::kSpanSize } }) {
+        SCOPED_TRACE(std::to_string(first) + ".." + std::to_string(last));
+        EXPECT_THROW(span(u"run TAXPB02"_s, first, last), std::exception);
+    }
+}
+
 // The lock holds while its file is the one at its path: removed, or replaced
 // by another file, the lock of the file at the path is free for the next run,
 // and the holder learns it no longer holds.

@@ -6,6 +6,7 @@ set(QN_DB_TEST_SOURCES
   db/DatasetTest.cpp
   db/DatasetWriteBackTest.cpp
   db/DocumentLockTest.cpp
+  db/LockWaitTest.cpp
   db/OdbcTest.cpp
   db/QueryTest.cpp
   db/ScriptBatchesTest.cpp
