@@ -115,8 +115,8 @@ TEST_F(DocumentLockTest, KeysSpansAndModesRefuseOnlyWhatOverlaps)
     }
     // A document's lock and a turn of one key do not meet either.
     EXPECT_TRUE(span(u"STKTA|TA|0001"_s, 0, 10));
-    for (const auto &[first, last] : { std::pair<qint64, qint64> { -1, 3 }, { 5, 4 },
-             { 0, DocumentLock::kSpanSize } }) {
+    for (const auto &[first, last] :
+        { std::pair<qint64, qint64> { -1, 3 }, { 5, 4 }, { 0, DocumentLock::kSpanSize } }) {
         SCOPED_TRACE(std::to_string(first) + ".." + std::to_string(last));
         EXPECT_THROW(span(u"run TAXPB02"_s, first, last), std::exception);
     }

@@ -119,9 +119,10 @@ TEST_F(LockWaitTest, AStatementAfterTheDatabaseRolledBackTheTransactionIsRefused
 {
     sqlite3 *raw = nullptr;
     sqlite3_open(file().toUtf8().constData(), &raw);
-    ASSERT_EQ(sqlite3_exec(raw,
-                  "CREATE TRIGGER refuse BEFORE INSERT ON T WHEN NEW.ID=2 BEGIN SELECT RAISE(ROLLBACK,'no'); END",
-                  nullptr, nullptr, nullptr),
+    ASSERT_EQ(
+        sqlite3_exec(raw,
+            "CREATE TRIGGER refuse BEFORE INSERT ON T WHEN NEW.ID=2 BEGIN SELECT RAISE(ROLLBACK,'no'); END",
+            nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(raw);
     connection.close();
