@@ -6,6 +6,7 @@
 #include "jobs/JobFixture.h"
 
 #include "jobs/DispatcherQueue.h"
+#include "jobs/JobRegistry.h"
 #include "jobs/PeriodTurn.h"
 #include "platform/TerminationSignals.h"
 #include "platform/db/DocumentLock.h"
@@ -310,4 +311,65 @@ TEST_F(PeriodTurnTest, ARunWhoseLockFileIsRemovedEndsBeforeItsNextRow)
     EXPECT_TRUE(rerun->Execute()) << rerun->resultText().toStdString();
     EXPECT_EQ(done(), kABC);
     EXPECT_EQ(marks(), QStringList {});
+}
+
+namespace {
+
+// JOBT01's rows, the program told to end (SIGTERM) as row A is worked.
+class JOBSIGJob : public JOBT01Job {
+public:
+    explicit JOBSIGJob(TdmBase *xDm) : JOBT01Job(xDm)
+    {
+        PRID = u"JOBSIG"_s;
+        AllowStop = false;
+        onRow = [](const QString &xId) {
+            if (xId == u"A")
+                plat::noteTerminationSignal(SIGTERM);
+        };
+    }
+};
+
+class SignalledDispatcherTest : public PeriodTurnTest {
+protected:
+    QStringList systemTables() const override
+    {
+        return PeriodTurnTest::systemTables() + QStringList { u"SYSUser"_s };
+    }
+    void SetUp() override
+    {
+        PeriodTurnTest::SetUp();
+        dm->SysConnection.execute(
+            u"INSERT INTO SYSUser (UserID,UserName,Password) VALUES ('U1','U1','pw')"_s);
+        dm->ADOConnection1.execute(u"INSERT INTO ADMMG (MG001,MG002,MG003) VALUES ('U1','JOBSIG','Y')"_s);
+        for (const QString &time : { u"0900"_s, u"0905"_s })
+            ASSERT_TRUE(dm->SYSKA_Insert(u"20240305"_s, time, u"DEMO"_s, u"JOBSIG"_s, u"批次"_s, u"U1"_s,
+                QString(), QString(), QString(), QString(), false));
+    }
+    QString state(const QString &xTime)
+    {
+        return column(u"SELECT KA006 FROM ##SYSKA WHERE KA002='"_s + xTime + u"'"_s).value(0);
+    }
+};
+
+} // namespace
+
+QN_REGISTER_JOB(JOBSIGJob, "JOBSIG")
+
+// The dispatcher's program told to end while a row runs: the row's job stops before its
+// next document (whether or not it lets a user stop it), the row is finished with the
+// signal named in its result, and no further row starts; the queue keeps it due for the
+// dispatcher's restart.
+TEST_F(SignalledDispatcherTest, ASignalEndsTheRunningRowAndStartsNoOther)
+{
+    DispatcherQueue queueRunner(dm.get());
+    queueRunner.setDueList(u"DEMO"_s, 0, {}, 50);
+    EXPECT_TRUE(queueRunner.tick());
+    EXPECT_EQ(done(), QStringList { u"A"_s });
+    EXPECT_EQ(state(u"0900"_s), u"9"_s);
+    EXPECT_TRUE(
+        column(u"SELECT KA011 FROM ##SYSKA WHERE KA002='0900'"_s).value(0).contains(u"收到 SIGTERM 信號"_s))
+        << column(u"SELECT KA011 FROM ##SYSKA WHERE KA002='0900'"_s).value(0).toStdString();
+    EXPECT_FALSE(queueRunner.tick());
+    EXPECT_EQ(state(u"0905"_s), u"0"_s);
+    EXPECT_EQ(done(), QStringList { u"A"_s });
 }

@@ -495,12 +495,12 @@ TEST(SingleInstanceKey, OnePerUserAndInstallation)
     EXPECT_EQ(otherUser, first.serverName());
 }
 
-// A scheduler's stop (SIGTERM) to a "/R:" run of TAXPB02 midway over a month of many
-// documents: the run ends as a stop between two documents, its result naming the
-// signal (on its output and in the message log) and exit code 4; no document is half
-// written. The month stands marked: TAXPB03's media file and TAXPB06's return over it
-// are refused naming the month and TAXPB02, and write nothing; the rerun of TAXPB02
-// clears the mark, and TAXPB03 then makes its file.
+// A "/R:" run of TAXPB02 killed midway over a month of many documents leaves the month
+// marked: TAXPB03 over it is refused. A scheduler's stop (SIGTERM) to the next: the run ends as a stop
+// between two documents, its result naming the signal (on its output and in the message log) and exit code 4;
+// no document is half written. The month stands marked: TAXPB03's media file and TAXPB06's return over it are
+// refused naming the month and TAXPB02, and write nothing; the rerun of TAXPB02 clears the mark, and TAXPB03
+// then makes its file.
 TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUntilTheRerun)
 {
     const QString month = qntest::multiply(databaseFile(u"DEMO"_s), 1, 1);
@@ -532,18 +532,35 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
     const QString marked
         = u"SELECT COUNT(*) FROM TAXMCRUN WHERE JOB='TAXPB02' AND FIRSTM='"_s + month + u"'"_s;
 
+    // TAXPB02 started, ended by xSignal once some groups of documents are written, not all.
+    const auto endMidway = [&](QProcess &xRun, int xSignal) {
+        xRun.setProcessEnvironment(environment());
+        xRun.start(install() + u"/BIN/vazedadazoV2"_s, { login, pb02 });
+        ASSERT_TRUE(xRun.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        // After a killed run: its vouchers go first.
+        bool deleted = count(written) < 300;
+        while ((!deleted || count(marked) < 1 || count(written) < 300) && xRun.state() == QProcess::Running
+            && waited.elapsed() < 60000) {
+            QThread::msleep(20);
+            deleted = deleted || count(written) < 300;
+        }
+        ASSERT_EQ(xRun.state(), QProcess::Running) << "the run ended before it was stopped";
+        ::kill(pid_t(xRun.processId()), xSignal);
+    };
+    // Killed: the month stays marked and refuses TAXPB03.
+    {
+        QProcess killed;
+        endMidway(killed, SIGKILL);
+        ASSERT_TRUE(killed.waitForFinished(30000));
+        EXPECT_EQ(count(marked), 1);
+        const ProgramRun refused = run({ login, pb03 });
+        EXPECT_EQ(refused.exitCode, 4) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(u"請先重新執行 TAXPB02"_s)) << refused.err.toStdString();
+    }
     QProcess stopped;
-    stopped.setProcessEnvironment(environment());
-    stopped.start(install() + u"/BIN/vazedadazoV2"_s, { login, pb02 });
-    ASSERT_TRUE(stopped.waitForStarted());
-    // Some groups of documents written, not all.
-    QElapsedTimer waited;
-    waited.start();
-    while ((count(marked) < 1 || count(written) < 300) && stopped.state() == QProcess::Running
-        && waited.elapsed() < 60000)
-        QThread::msleep(20);
-    ASSERT_EQ(stopped.state(), QProcess::Running) << "the run ended before it was stopped";
-    ::kill(pid_t(stopped.processId()), SIGTERM);
+    endMidway(stopped, SIGTERM);
     ASSERT_TRUE(stopped.waitForFinished(30000)) << "the signal did not end the run";
     EXPECT_EQ(stopped.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(stopped.exitCode(), 4);

@@ -513,3 +513,23 @@ TEST(KeptFieldsPauseChild, DISABLED_RunsHoldingTheThirdDocument)
     job->Execute();
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
 }
+
+// One job object run twice (a form's 執行 pressed again): the second run takes the
+// fields typed on the vouchers since the first, even for the document the first ended
+// with and the second begins with.
+TEST_F(KeptFieldsRerunTest, ASecondRunOfOneJobTakesWhatWasTypedSinceTheFirst)
+{
+    earlier(tagOf(u"TAXPB02"_s));
+    TAXPB02Job job(dm.get());
+    ASSERT_TRUE(job.Prepare());
+    job.Options = JobOptions::parse(kJanuary);
+    job.Execute();
+    ASSERT_EQ(job.FErrors, 0) << job.resultText().toStdString();
+    // The last document (the fourth slip) is the only one left, its goods name typed anew.
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC024='改過' WHERE MC010='AB00000014'"_s);
+    dm->ADOConnection1.execute(u"DELETE FROM ACRTA"_s);
+    dm->ADOConnection1.execute(u"DELETE FROM COPTG WHERE TG002<>'4'"_s);
+    job.Execute();
+    EXPECT_EQ(job.FErrors, 0) << job.resultText().toStdString();
+    EXPECT_EQ(rows(u"SELECT MC024 FROM TAXMC WHERE MC010='AB00000014'"_s), QStringList { u"改過"_s });
+}
