@@ -331,3 +331,46 @@ TEST_F(DateEntry, AfterARefusedDateTheNextTypingReplacesIt)
         EXPECT_EQ(bench.stored(), u"20261215"_s);
     }
 }
+
+// The click rule of a masked field whose mask holds separators (an invoice number's
+// kind, "NN-NNNNNNNN"): clicked anywhere in a blank one, the typing starts at its first blank
+// (the separator is no blank); clicked within a filled one, it overwrites from there.
+TEST_F(DateEntry, AClickIntoAFieldWhoseMaskHoldsSeparators)
+{
+    struct Case {
+        QString before;
+        int at; // the position clicked before; -1: the middle of the field (past the text)
+        QString keys, after;
+    };
+    const QList<Case> cases {
+        { QString(), 5, u"AB12345678"_s, u"AB-12345678"_s },
+        { QString(), -1, u"AB12345678"_s, u"AB-12345678"_s },
+        { u"AB-12345678"_s, 5, u"99"_s, u"AB-12995678"_s },
+        { u"AB-12345678"_s, 1, u"C"_s, u"AC-12345678"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before.toStdString() + " clicked at " + std::to_string(c.at));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new TztDBEdit(&window);
+        edit->setMinimumWidth(240);
+        edit->setInputMask(u">NN-NNNNNNNN;_"_s);
+        edit->setText(c.before);
+        layout->addWidget(edit);
+        auto *other = new QLineEdit(&window);
+        layout->addWidget(other);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        other->setFocus();
+        QApplication::processEvents();
+        const int middle = edit->height() / 2;
+        int x = edit->width() / 2;
+        if (c.at >= 0)
+            for (x = 3; x < edit->width() && edit->cursorPositionAt(QPoint(x, middle)) < c.at;)
+                ++x;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, middle));
+        ASSERT_TRUE(edit->hasFocus());
+        QTest::keyClicks(edit, c.keys);
+        EXPECT_EQ(edit->displayText(), c.after);
+    }
+}
