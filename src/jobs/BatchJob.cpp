@@ -458,6 +458,18 @@ bool BatchJob::Execute(bool xClearResult)
     m_lockWaitedMs = 0;
     m_lockWaitGivenUp = false;
     const plat::db::LockWaitObserver lockWait([this, &lockWaitSaid](qint64 xWaitedMs) {
+        // The run's record is written whatever stopped the work, saying that it waits.
+        if (m_finishing) {
+            if (!m_recordWaitSaid)
+                addResult(LangText(
+                    u"寫入執行結果: 資料庫正由其他作業鎖定中, 等待其釋放... (最多等待 %1 秒)"_s,
+                    u"writing the run's result: the database is locked by another run, waiting (at most %1 s)"_s)
+                              .arg(BatchConnect.lockWait() / 1000));
+            m_recordWaitSaid = true;
+            if (OnIdle)
+                OnIdle();
+            return plat::terminationSignal() == 0;
+        }
         if (!lockWaitSaid)
             addResult(LangText(u"資料庫正由其他作業鎖定中, 等待其釋放... (%1 秒, 最多等待 %2 秒)"_s,
                 u"the database is locked by another run: waiting for it... (%1 s, at most %2 s)"_s)
@@ -905,6 +917,9 @@ bool BatchJob::DoOtherBatch()
 
 void BatchJob::finishRun()
 {
+    m_finishing = true;
+    m_recordWaitSaid = false;
+    const auto finished = qScopeGuard([this] { m_finishing = false; });
     // A job's own loop that ended on a signal says so here if it did not.
     if (plat::terminationSignal() != 0)
         sayStopped();

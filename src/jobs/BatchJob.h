@@ -352,6 +352,7 @@ private:
     bool m_walkEndedEarly = false;
     qint64 m_lockWaitedMs = 0; // the run's last wait for another's lock
     bool m_lockWaitGivenUp = false; // and whether a stop gave it up
+    bool m_finishing = false, m_recordWaitSaid = false; // the run's record being written
     // The run goes on: no stop, no signal, its turn still held; otherwise the reason is
     // said once and the run ends where it is.
     bool mayGoOn();

@@ -17,6 +17,8 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <csignal>
+#include <sqlite3.h>
+#include <thread>
 
 using namespace qntest;
 
@@ -372,4 +374,37 @@ TEST_F(SignalledDispatcherTest, ASignalEndsTheRunningRowAndStartsNoOther)
     EXPECT_FALSE(queueRunner.tick());
     EXPECT_EQ(state(u"0905"_s), u"0"_s);
     EXPECT_EQ(done(), QStringList { u"A"_s });
+}
+
+// A run stopped while another program holds the system database: its record still goes
+// to the message log once the holder lets go, the wait said in its lines, not given up
+// for the stop (which was the work's).
+TEST_F(PeriodTurnTest, AStoppedRunsRecordWaitsForTheMessageLogSayingSo)
+{
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"SYS"_s).toUtf8().constData(), &holder),
+        SQLITE_OK);
+    const auto closed = qScopeGuard([holder] { sqlite3_close(holder); });
+    std::thread releaser;
+    auto j = job();
+    j->stopAt = u"A"_s;
+    // Held after row A's transaction (which holds every database of the connection).
+    bool held = false;
+    j->OnIdle = [&] {
+        if (held || j->calls.last() != u"After A"_s)
+            return;
+        held = true;
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        releaser = std::thread([holder] {
+            QThread::msleep(4500);
+            sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        });
+    };
+    j->Execute();
+    ASSERT_TRUE(held);
+    releaser.join();
+    EXPECT_TRUE(j->resultText().contains(u"寫入執行結果: 資料庫正由其他作業鎖定中"_s))
+        << j->resultText().toStdString();
+    EXPECT_FALSE(j->resultText().contains(u"寫入訊息檔有誤"_s)) << j->resultText().toStdString();
+    EXPECT_TRUE(logged(u"JOBT01"_s).value(0).contains(u"使用者中斷執行!"_s));
 }
