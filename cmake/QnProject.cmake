@@ -75,14 +75,22 @@ function(qn_test_flags target)
   endif()
 endfunction()
 
-# qn_add_test(<folder> SOURCES <files...> [NEEDS_GUI])
+# qn_add_test(<folder> SOURCES <files...> [NEEDS_GUI] [MOC])
 # One test executable per src folder; NEEDS_GUI links the widget library and
-# runs on the offscreen platform.
+# runs on the offscreen platform; MOC runs moc over it, for its own Q_OBJECT
+# classes (without them, each executable's moc step and its empty
+# mocs_compilation.cpp, compiled on the precompiled header, cost some 6 CPU
+# seconds for nothing).
 function(qn_add_test folder)
-  cmake_parse_arguments(ARG "NEEDS_GUI" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_GUI;MOC" "" "SOURCES" ${ARGN})
   set(target test_${folder})
   string(REPLACE "/" "_" target "${target}")
   add_executable(${target} ${ARG_SOURCES})
+  if(ARG_MOC)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  else()
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endif()
   qn_test_flags(${target})
   qn_test_batches(${target})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
