@@ -14,8 +14,9 @@
 //   "<seconds> <peak KB> <error lines> <ran> <gap ms> <floor s> <floor with SQLite's LIKE s>"; with
 //   "replay" in the place of "form", also "<replay floor s> <statements>": every statement the run ran
 //   (its reads and its writes, in its order and its transactions) replayed straight on sqlite3 on a copy
-//   of the databases taken before the run, what a plain program must do at the least; the recording
-//   costs that run time and memory, so its own figures are not the job's)
+//   of the databases taken before the run: the program's own statements without the program around
+//   them, not the floor of a plain program; the recording costs that run time and memory, so its own
+//   figures are not the job's)
 //
 // Prints per size and job the seconds, the peak resident memory, the lines of
 // the run's result that report errors, the ratios of time and memory to S, and
