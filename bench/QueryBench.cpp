@@ -4,6 +4,7 @@
 // an index.
 //
 //   build/bench/bench_query
+//   build/bench/bench_query --benchmark_filter=BM_Like   (the search's LIKE alone)
 //
 // The SELECTs three ways: one query object re-opened on one text
 // (BM_QuerySelect), one query object taking two texts in turn
@@ -16,12 +17,14 @@
 // The ratios are printed at the end ("query/sqlite", and "append 16000/1000",
 // which stays near 16 while appending grows linearly), then the check: each
 // query side read (the sum of the keys and the texts' bytes) and wrote (the rows
-// of the table) what its floor did; the program fails when one differs.
+// of the table) what its floor did; the program fails when one differs. Last, a
+// search's LIKE ("qn_like/LIKE", its pattern compiled once a statement: near 1).
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqliteSession.h"
+#include "platform/db/tsql/Translator.h"
 
 #include "StatementReplay.h"
 
@@ -305,6 +308,65 @@ void BM_DatasetAppend(benchmark::State &state)
     }
 }
 
+// A search's LIKE over many rows: the translation's qn_like (its pattern compiled
+// once a statement) against SQLite's own LIKE, on 200,000 rows of a slip number and
+// a customer; range(0) picks the pattern. The counts of both are checked alike.
+const char *const kLikePatterns[] = { "%0012%", "%[_]%", "%客戶99_%" };
+
+struct LikeRows {
+    LikeRows()
+    {
+        const QString file = sqliteDatabaseFile(dir.path(), u"LIKE"_s);
+        replay::check(sqlite3_open(file.toUtf8().constData(), &db), db, "open");
+        plat::db::tsql::registerFunctions(db, dir.path());
+        replay::check(
+            sqlite3_exec(db,
+                "CREATE TABLE S (V TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 "
+                "FROM n WHERE i<200000) INSERT INTO S SELECT printf('SLIP-%08d 客戶%d', i, i % 997) "
+                "FROM n",
+                nullptr, nullptr, nullptr),
+            db, "the rows");
+    }
+    ~LikeRows() { sqlite3_close(db); }
+    QTemporaryDir dir;
+    sqlite3 *db = nullptr;
+};
+
+LikeRows &likeRows()
+{
+    static LikeRows rows;
+    return rows;
+}
+
+void runLike(benchmark::State &state, bool xTranslated)
+{
+    const char *pattern = kLikePatterns[state.range(0)];
+    const QByteArray quoted = '\'' + QByteArray(pattern) + '\'';
+    const QByteArray sql = "SELECT COUNT(*) FROM S WHERE "
+        + (xTranslated ? QByteArray("qn_like(V, " + quoted + ')') : QByteArray("V LIKE " + quoted));
+    sqlite3 *db = likeRows().db;
+    sqlite3_stmt *stmt = nullptr;
+    replay::check(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), db, sql.constData());
+    Digest d;
+    for (auto _ : state) {
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            d.keys = sqlite3_column_int64(stmt, 0);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    digests()[std::string(xTranslated ? "query" : "sqlite") + " like " + pattern] = d;
+}
+
+void BM_LikeOwn(benchmark::State &state)
+{
+    runLike(state, false);
+}
+
+void BM_LikeTranslated(benchmark::State &state)
+{
+    runLike(state, true);
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -331,6 +393,12 @@ BENCHMARK(BM_DatasetAppend)
     ->Args({ 1000, 1 })
     ->Args({ 16000, 1 })
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LikeOwn)->ArgName("pattern")->DenseRange(0, 2)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LikeTranslated)
+    ->ArgName("pattern")
+    ->DenseRange(0, 2)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -364,6 +432,12 @@ int main(int argc, char **argv)
             std::printf("append 16000/1000 (%s): %.1fx\n", *sorted == '1' ? "sorted" : "unsorted",
                 t[name + "16000" + suffix] / small);
     }
+    for (int p = 0; p < 3; ++p) {
+        const std::string suffix = "/pattern:" + std::to_string(p) + "/iterations:5";
+        const double own = t["BM_LikeOwn" + suffix];
+        if (own > 0)
+            std::printf("qn_like/LIKE %s: %.2fx\n", kLikePatterns[p], t["BM_LikeTranslated" + suffix] / own);
+    }
     // Each query side against its floor, for the benchmarks that ran.
     int failures = 0;
     auto &d = digests();
@@ -379,6 +453,8 @@ int main(int argc, char **argv)
     same("query select", "sqlite select");
     same("query two texts", "sqlite two texts");
     same("query new object", "sqlite select");
+    for (const char *pattern : kLikePatterns)
+        same(("query like " + std::string(pattern)).c_str(), ("sqlite like " + std::string(pattern)).c_str());
     if (timing("BM_QueryInsert") > 0 && timing("BM_SqliteInsert") > 0) {
         const qint64 differ = insertsDiffer();
         std::printf("check insert: %s\n", differ == 0 ? "wrote the rows the floor wrote" : "DIFFERENT");

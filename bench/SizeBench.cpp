@@ -7,21 +7,23 @@
 //   (forms: each job then runs again from its form, offscreen: the longest wait of a 50 ms timer)
 //   build/bench/bench_size smoke       (S/10, every job once, the first again replayed: what CI runs)
 //   build/bench/bench_size M replay    (each job also run again with its statements replayed: x replay)
+//   build/bench/bench_size views       (the job window's line views: a 33 MB file opened, a result line held)
 //   QN_BENCH_STEPS=1 build/bench/bench_size M   (also the statements that took most of SQLite's steps)
 //   QN_BENCH_KEEP=1 build/bench/bench_size L jobs=...   (keeps the installation, its folder printed; one run
 //   on it again: build/bench/bench_size run <folder>/install COPPI80:TG002 <folder>/out form, which prints
 //   "<seconds> <peak KB> <error lines> <ran> <gap ms> <floor s> <floor with SQLite's LIKE s>"; with
 //   "replay" in the place of "form", also "<replay floor s> <statements>": every statement the run ran
 //   (its reads and its writes, in its order and its transactions) replayed straight on sqlite3 on a copy
-//   of the databases taken before the run, what a plain program must do at the least; the recording
-//   costs that run time and memory, so its own figures are not the job's)
+//   of the databases taken before the run: the program's own statements without the program around
+//   them, not the floor of a plain program; the recording costs that run time and memory, so its own
+//   figures are not the job's)
 //
 // Each period job (TAXPB02, TAXPB117, TAXPB03) then runs again beside another
 // process's writer (`bench_size writer`: an insert a transaction every 5 ms through the
 // driver, which waits with SQLite's steps as the program's own writers do; "raw": plain
-// SQLite with its own busy wait): the longest wait of one of its writes, and the longest
-// For each run the company database's log
-// and the run's temporary files (SQLite's, unlinked: read through /proc) at their largest.
+// SQLite with its own busy wait): the longest wait of one of its writes. For each run the
+// company database's log and the run's temporary files (SQLite's, unlinked: read through
+// /proc) at their largest.
 //
 // Prints per size and job the seconds, the peak resident memory, the lines of
 // the run's result that report errors, the ratios of time and memory to S, and
@@ -31,6 +33,8 @@
 // (COPPI80, TAXPI03, COPPI01: the master query without a condition) are measured
 // the same way.
 #include "StatementReplay.h"
+#include "controls/FileLinesView.h"
+#include "controls/ResultLinesView.h"
 #include "core/Global.h"
 #include "core/JobOptions.h"
 #include "core/SqlBuilders.h"
@@ -51,6 +55,7 @@
 #include <QDate>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
@@ -65,6 +70,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -506,12 +512,78 @@ bool runChild(const QString &xSelf, const QString &xRoot, const QString &xJob, b
     return answer.size() >= 5 && answer.value(3) == u"1"_s && child.exitCode() == 0;
 }
 
+// The job window's two line views: a result file of 400,000 lines (33 MB) opened
+// in the file view (its milliseconds, and the longest wait of a 20 ms timer of
+// the window meanwhile), and what the result view holds a line, over 20,000
+// lines of a run's (the heap's growth).
+int viewsBench()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"VOUCHERS.TXT"_s);
+    constexpr int kFileLines = 400000;
+    {
+        QByteArray bytes;
+        bytes.reserve(kFileLines * 83);
+        for (int row = 0; row < kFileLines; ++row)
+            bytes += QByteArray(QByteArray::number(row).rightJustified(10, '0') + 'A').leftJustified(81, ' ')
+                + "\r\n";
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 1;
+    }
+    FileLinesView files;
+    files.resize(600, 400);
+    files.show();
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0, openMs = 0;
+    QTimer ticks(&files);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    ticks.start(20);
+    clock.start();
+    QTimer::singleShot(0, &files, [&] {
+        QElapsedTimer open;
+        open.start();
+        files.showFile(path);
+        openMs = open.elapsed();
+    });
+    while (clock.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::printf("file lines view: %d lines (%.0f MB) opened in %lld ms, the window's longest wait %lld ms\n",
+        files.lineCount(), QFileInfo(path).size() / 1e6, qlonglong(openMs), qlonglong(longest));
+
+    const auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    constexpr int kResultLines = 20000;
+    ResultLinesView results;
+    results.resize(400, 300);
+    results.show();
+    QCoreApplication::processEvents();
+    const qint64 before = heap();
+    for (int i = 0; i < kResultLines; ++i) {
+        results.appendPlainText(u"發票號碼:AB"_s + QString::number(i).rightJustified(8, u'0')
+            + u" 銷貨單:2302-"_s + QString::number(i).rightJustified(11, u'0'));
+        if (i % 1000 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    // (a laid-out text page: some 480 bytes a line; the view told of each line apart: some 240)
+    std::printf("result lines view: %d lines, %.0f bytes a line\n", results.lineCount(),
+        double(heap() - before) / kResultLines);
+    return files.lineCount() == kFileLines && results.lineCount() == kResultLines ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     // A job run from its form needs a window (offscreen unless a display is named).
-    const bool form = argc > 5 && qstrcmp(argv[5], "form") == 0;
+    const bool form
+        = (argc > 5 && qstrcmp(argv[5], "form") == 0) || (argc > 1 && qstrcmp(argv[1], "views") == 0);
     if (form && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> application
@@ -522,6 +594,8 @@ int main(int argc, char **argv)
         return runOne(args.value(1), args.value(2), args.value(3), form, args.value(4) == u"replay");
     if (args.value(0) == u"writer")
         return runWriter(args.value(1), args.value(2), args.value(3) == u"raw");
+    if (args.value(0) == u"views")
+        return viewsBench();
     if (args.value(0) == u"peakcheck")
         return peakCheck(app.applicationFilePath());
     if (args.value(0) == u"hold") {

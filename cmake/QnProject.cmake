@@ -27,9 +27,10 @@ endif()
 # which costs the libraries about a third of their compile time.
 option(QN_DEBUG_INFO "Debug information in the libraries of an optimised build" ON)
 
-# A build that only runs the tests (CI) optimises the libraries lightly: -O1
-# compiles them in about three quarters of the time of -O2.
-option(QN_LIGHT_OPTIMISATION "Libraries optimised with -O1 instead of the build type's level" OFF)
+# A build that only runs the tests (CI) leaves the libraries unoptimised: -O0
+# compiles a batch in about two thirds of the time of -O1 (code generation is
+# most of it), and the tests, waiting on SQLite, Qt and their peers, run as fast.
+option(QN_LIGHT_OPTIMISATION "Libraries unoptimised (-O0) instead of the build type's level" OFF)
 
 # CI compiles the two libraries and the test executables in batches of sources
 # (one translation unit per batch): about half their compile time. File-local
@@ -58,7 +59,7 @@ function(qn_target_defaults target)
     target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-g0>)
   endif()
   if(QN_LIGHT_OPTIMISATION)
-    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
   endif()
 endfunction()
 
@@ -75,14 +76,24 @@ function(qn_test_flags target)
   endif()
 endfunction()
 
-# qn_add_test(<folder> SOURCES <files...> [NEEDS_GUI])
+# qn_add_test(<folder> SOURCES <files...> [NEEDS_GUI] [MOC] [COST <seconds>])
 # One test executable per src folder; NEEDS_GUI links the widget library and
-# runs on the offscreen platform.
+# runs on the offscreen platform; MOC runs moc over it, for its own Q_OBJECT
+# classes (without them, each executable's moc step and its empty
+# mocs_compilation.cpp, compiled on the precompiled header, cost some 6 CPU
+# seconds for nothing). COST, about its seconds, lets ctest start the longest
+# tests first: a fresh build has no times of its own, and a long one started
+# last ran alone for its last minute.
 function(qn_add_test folder)
-  cmake_parse_arguments(ARG "NEEDS_GUI" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_GUI;MOC" "COST" "SOURCES" ${ARGN})
   set(target test_${folder})
   string(REPLACE "/" "_" target "${target}")
   add_executable(${target} ${ARG_SOURCES})
+  if(ARG_MOC)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  else()
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endif()
   qn_test_flags(${target})
   qn_test_batches(${target})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -99,6 +110,9 @@ function(qn_add_test folder)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${folder} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(ARG_COST)
+    set_tests_properties(${folder} PROPERTIES COST ${ARG_COST})
+  endif()
 endfunction()
 
 # qn_soname(<var> <library files>): the soname a link against the first file

@@ -95,7 +95,8 @@ int main(int argc, char *argv[])
         }
         out << "set Secrets/" << name << " in " << plat::settings::file() << '\n';
     }
-    // The rows come as one line per table; the administrator's password stands last, on its own.
+    // The rows come as one line per table; the administrator's line stands last, set apart by an empty
+    // line, the password at its end.
     for (const QString &change : installation.changes()) {
         if (change == installation.adminLine() && installation.changes().size() > 1)
             out << '\n';

@@ -6,11 +6,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -66,11 +64,12 @@ TEST(FileLinesView, ShowsTheLinesOfTheFileAsTheMemoDid)
     EXPECT_EQ(view.lineCount(), 0);
 }
 
-// A file of many lines (a chain's month of vouchers): every line is found where
+// A file of many lines (a chain's month of vouchers): the page opens with the
+// lines' places found and only the lines in view read, every line is found where
 // it stands (across the blocks read at a time, the file read again after a later
-// run wrote it), the window's timer keeps ticking while the page opens, and
-// Ctrl+C copies the chosen lines.
-TEST(FileLinesView, AFileOfManyLinesOpensAtOnceAndEveryLineStandsInItsPlace)
+// run wrote it), and Ctrl+C copies the chosen lines. (The time it takes to open:
+// bench_size views.)
+TEST(FileLinesView, AFileOfManyLinesIsReadAsItComesIntoViewAndEveryLineStandsInItsPlace)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"VOUCHERS.TXT"_s);
@@ -90,22 +89,14 @@ TEST(FileLinesView, AFileOfManyLinesOpensAtOnceAndEveryLineStandsInItsPlace)
     FileLinesView view;
     view.resize(600, 400);
     view.show();
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer ticks(&view);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    ticks.start(20);
-    clock.start();
-    QTimer::singleShot(0, &view, [&] { view.showFile(path); });
-    while (clock.elapsed() < 400)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_LE(longest, 300);
+    view.showFile(path);
+    QCoreApplication::processEvents();
     ASSERT_EQ(view.lineCount(), kLines);
     for (const int row : { 0, 511, 512, 513, 200000, kLines - 1 })
         EXPECT_EQ(view.line(row), QString::fromLatin1(lineOf(row, 'A'))) << row;
+    // A line not yet in view is read when it comes into view: written meanwhile, it is the new one.
+    write('C');
+    EXPECT_EQ(view.line(300000), QString::fromLatin1(lineOf(300000, 'C')));
     view.scrollToBottom();
     QCoreApplication::processEvents();
 

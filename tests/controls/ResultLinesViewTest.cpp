@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -59,29 +58,28 @@ TEST(ResultLinesView, CopiesTheChosenLinesAndFollowsTheEnd)
     EXPECT_EQ(QApplication::clipboard()->text(), u"行 1\n行 2"_s);
 }
 
-TEST(ResultLinesView, HoldsAFewTensOfBytesALine)
+// A run's many lines are all held and read back in their places. (What the view
+// holds a line: bench_size views.)
+TEST(ResultLinesView, ARunsManyLinesAreAllHeldInTheirPlaces)
 {
-    const auto heap = [] {
-        const struct mallinfo2 info = mallinfo2();
-        return qint64(info.uordblks + info.hblkhd);
-    };
     constexpr int kLines = 20000;
+    const auto lineOf = [](int xRow) -> QString {
+        return u"發票號碼:AB"_s + QString::number(xRow).rightJustified(8, u'0') + u" 銷貨單:2302-"_s
+            + QString::number(xRow).rightJustified(11, u'0');
+    };
     ResultLinesView view;
     view.resize(400, 300);
     view.show();
     QApplication::processEvents();
-    const qint64 before = heap();
     for (int i = 0; i < kLines; ++i) {
-        view.appendPlainText(u"發票號碼:AB"_s + QString::number(i).rightJustified(8, u'0')
-            + u" 銷貨單:2302-"_s + QString::number(i).rightJustified(11, u'0'));
+        view.appendPlainText(lineOf(i));
         if (i % 1000 == 0)
             QApplication::processEvents();
     }
     QApplication::processEvents();
-    const double perLine = double(heap() - before) / kLines;
-    // (a laid-out text page: some 480; the view told of each line apart: some 240)
-    EXPECT_LT(perLine, 200) << perLine << " bytes a line";
-    EXPECT_EQ(view.lineCount(), kLines);
+    ASSERT_EQ(view.lineCount(), kLines);
+    for (const int row : { 0, 1, 9999, kLines - 1 })
+        EXPECT_EQ(view.line(row), lineOf(row)) << row;
 }
 
 // A line far wider than the box, shown during the run (the view following the end) and

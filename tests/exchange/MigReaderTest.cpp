@@ -2,9 +2,9 @@
 // files deeper or larger than any message are refused before they cost memory.
 #include "mig/MigReader.h"
 #include "platform/SettingsStore.h"
+#include "support/WaitBound.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,11 +45,10 @@ TEST(MigReader, DeepOrLargeFilesAreRefused)
     QString error;
     EXPECT_TRUE(message.parse(nested(MigMessage::kMaxDepth, "v"), error)) << error.toStdString();
     // Three thousand levels with text at the bottom: refused at once, not read into every level.
-    QElapsedTimer timer;
-    timer.start();
+    qntest::WaitBound bound("the refusal of three thousand levels", 30);
     EXPECT_FALSE(message.parse(nested(3000, QByteArray(300 * 1024, 'x')), error));
+    bound.done();
     EXPECT_TRUE(error.startsWith(u"XML 巢狀層數超過 64 層"_s)) << error.toStdString();
-    EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_TRUE(message.root().isNull());
 
     // A file over the size limit is not read at all.

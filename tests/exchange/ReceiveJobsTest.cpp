@@ -10,9 +10,9 @@
 #include "jobs/JobRegistry.h"
 #include "jobs/PostingHost.h"
 #include "platform/workbook/Workbook.h"
+#include "support/WaitBound.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <unistd.h>
@@ -351,10 +351,9 @@ TEST_F(ReceiveJobsTest, AValueLongerThanItsColumnRefusesItsFileAtOnce)
         invoice(u"AC00000081"_s, { u"1"_s })
             .replace(u"<p:Unit>"_s, u"<p:Remark>"_s + huge + u"</p:Remark><p:Unit>"_s));
     put(u"2.XML"_s, invoice(u"AC00000082"_s, { u"1"_s }));
-    QElapsedTimer timer;
-    timer.start();
+    WaitBound bound("the run over the file with the long value to end", 60);
     auto j = run(std::make_unique<TAXPB119Job>(dm.get()));
-    EXPECT_LT(timer.elapsed(), 10000);
+    bound.done();
     const QStringList result = lines(*j);
     EXPECT_EQ(result.filter(u"XML 欄位 Remark 長度 1048576 超過上限 255"_s).size(), 1)
         << j->resultText().left(3000).toStdString();

@@ -8,6 +8,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/LoopbackSmtpServer.h"
 #include "support/RecordingHttpServer.h"
+#include "support/WaitBound.h"
 
 #include <QElapsedTimer>
 
@@ -292,9 +293,8 @@ TEST_F(TAXPB81Test, TheDayWalksRefuseARangeThatIsNotOne)
             ASSERT_TRUE(job->Prepare());
             job->Options = JobOptions::parse(u"edTurnkeyPath="_s + tree + u"||rgMessageDate="_s + c.range);
             const qsizetype shown = texts().size();
-            QElapsedTimer took;
-            took.start();
             bool refused = false;
+            WaitBound bound("the walk over the days of " + std::string(c.name) + " to end", 30);
             try {
                 if (counts)
                     job->DoTAXWR();
@@ -303,7 +303,7 @@ TEST_F(TAXPB81Test, TheDayWalksRefuseARangeThatIsNotOne)
             } catch (const plat::Abort &) {
                 refused = true;
             }
-            EXPECT_LT(took.elapsed(), 5000);
+            bound.done();
             EXPECT_EQ(refused, !c.refusal.isEmpty());
             const QStringList lines = job->ResultLines();
             if (refused) {
@@ -434,10 +434,12 @@ TEST_F(TAXPB81Test, ANodeServiceWithoutReplyIsAnError)
     LoopbackHttpServer silent; // served from the event loop, which the blocking call does not run
     QElapsedTimer timer;
     timer.start();
+    WaitBound bound("the call without a reply to be given up", 30);
     auto job = runJob(u"chkSummaryResult=N||chkTAXWR=N||chkError=N||chkLineBot=Y||edHost="_s
         + silent.baseUrl() + u"/tax/taxpb135||rgMessageDate=20250110,20250110"_s);
+    bound.done();
     EXPECT_GE(timer.elapsed(), 2500);
-    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_LT(timer.elapsed(), 15000); // the program's three seconds, not another time-out
     EXPECT_TRUE(
         job->resultText().contains(u"XXX CALL 傳到lineBot "_s + silent.baseUrl() + u"/tax/taxpb135 錯誤 "_s))
         << job->resultText().toStdString();

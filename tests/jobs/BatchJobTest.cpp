@@ -6,11 +6,14 @@
 #include "platform/db/DocumentLock.h"
 #include "platform/db/SqliteSession.h"
 #include "support/OtherWriter.h"
+#include "support/WaitBound.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <malloc.h>
 #include <sqlite3.h>
+
+#include <atomic>
 
 using namespace qntest;
 
@@ -398,6 +401,8 @@ TEST_F(BatchJobTest, LogRowsOfABusySystemDatabaseAreKeptAndALostOneIsAnError)
         return db;
     };
     auto release = [](sqlite3 *db) {
+        if (!db)
+            return;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     };
@@ -411,18 +416,19 @@ TEST_F(BatchJobTest, LogRowsOfABusySystemDatabaseAreKeptAndALostOneIsAnError)
         ASSERT_TRUE(j.Prepare());
         j.freeRoute = true;
         j.SaveLog = false;
-        sqlite3 *db = lockSystem();
+        std::atomic<sqlite3 *> db = lockSystem();
         j.afterErrors = [&] {
-            if (c.releasedBeforeTheEnd) {
-                release(db);
-                db = nullptr;
-            }
+            if (c.releasedBeforeTheEnd)
+                release(db.exchange(nullptr));
         };
+        // A busy wait that does not give up is ended by the holder's release.
+        WaitBound bound(
+            "the busy system database's wait to give up", 15, [&] { release(db.exchange(nullptr)); });
         QElapsedTimer timer;
         timer.start();
         j.Execute();
-        if (db)
-            release(db);
+        bound.done();
+        release(db.exchange(nullptr));
         // One wait for the busy log, not one per line.
         EXPECT_LT(timer.elapsed(), 5000);
         EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSKD WHERE KD003='JOBT01'"_s),
@@ -572,11 +578,16 @@ TEST_F(BatchJobTest, RunsOverOverlappingMonthsTakeTurns)
         dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
         auto j = monthly(QString::fromUtf16(c.months));
         Monthly *run = j.get();
-        j->OnIdle = [run] {
-            if (run->resultText().contains(u"等待其結束"_s))
+        // Past the bound the run is stopped, and a stop that does not end the wait frees the months.
+        WaitBound bound("the line of the other run's months and the stop ending the wait", 15);
+        j->OnIdle = [run, &bound, &held] {
+            if (run->resultText().contains(u"等待其結束"_s) || bound.passed())
                 run->RequestStop();
+            if (bound.passed())
+                held.reset();
         };
         const bool ran = j->Execute();
+        bound.done();
         EXPECT_EQ(ran, !c.waits) << j->resultText().toStdString();
         EXPECT_EQ(j->resultText().contains(u"另一個 JOBT01 正在執行同期間"_s), c.waits)
             << j->resultText().toStdString();
@@ -587,7 +598,9 @@ TEST_F(BatchJobTest, RunsOverOverlappingMonthsTakeTurns)
     // Freed while a run waits: it goes on.
     auto j = monthly(u"2024/03,2024/03"_s);
     j->OnIdle = [&held] { held.reset(); };
+    WaitBound bound("the run to take its turn once the months were freed", 15);
     EXPECT_TRUE(j->Execute()) << j->resultText().toStdString();
+    bound.done();
     EXPECT_TRUE(j->resultText().contains(u"秒後開始執行"_s)) << j->resultText().toStdString();
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"3"_s });
 }

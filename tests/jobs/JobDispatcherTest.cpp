@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
 #include "support/GroupAccounts.h"
+#include "support/WaitBound.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -229,11 +230,14 @@ TEST_F(JobDispatcherTest, EveryRegisteredBatchCodeRunsWithoutAScreen)
         QStringList lines;
         dispatcher.OnResult = [&](const QString &line) { lines << line; };
         dispatcher.OnError = [&](const QString &line) { lines << line; };
+        // A run that waits for a turn nobody holds (or for anything else) ends nowhere.
+        WaitBound bound("the run of " + code.toStdString() + " to end", 30);
         try {
             EXPECT_TRUE(dispatcher.run(key(time, code), code)) << code.toStdString();
         } catch (const std::exception &e) {
             ADD_FAILURE() << code.toStdString() << ": " << e.what();
         }
+        bound.done();
         // Each job ran: its own lines (often a refusal of the empty options) are the result.
         const QString state = row(time, code);
         EXPECT_TRUE(state.startsWith(u"9|"_s) && !state.contains(u"XXX 呼叫:"_s))

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -369,11 +368,8 @@ TEST_F(ProgramStart, AnUnreadableSettingsFileEndsTheRunAtItsRefusal)
                      + u"/a0401"_s } }) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         const QMap<QString, QString> before = entries();
-        QElapsedTimer took;
-        took.start();
-        const ProgramRun refused = run(arguments);
+        const ProgramRun refused = run(arguments, 15000); // a refusal, not a wait on the pipe
         EXPECT_TRUE(refused.finished);
-        EXPECT_LT(took.elapsed(), 15000);
         EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
         EXPECT_TRUE(refused.err.endsWith(refusal)) << refused.err.toStdString();
         EXPECT_EQ(refused.err.count(u"vazedadazoV2: "_s), 1) << refused.err.toStdString();

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 #include "support/OtherWriter.h"
+#include "support/WaitBound.h"
 
 #include "jobs/BatchJob.h"
 #include "platform/DurableFile.h"
@@ -183,15 +184,20 @@ bool waitsForTurn(BatchJob &xJob, const QString &xName, const QString &xFirst, c
         return n / 100 * 12 + n % 100 - 1;
     };
     const QString database = xJob.FDBName.isEmpty() ? xJob.BatchConnect.currentDatabase() : xJob.FDBName;
-    const auto held = plat::db::DocumentLock::tryAcquireSpan(
+    auto held = plat::db::DocumentLock::tryAcquireSpan(
         xJob.BatchConnect, database, u"run "_s + xName, month(xFirst), month(xLast));
     EXPECT_TRUE(held);
     const auto idle = xJob.OnIdle;
-    xJob.OnIdle = [&xJob] {
-        if (xJob.resultText().contains(u"等待其結束後再執行"_s))
+    // Past the bound the run is stopped, and a stop that does not end the wait frees the months.
+    WaitBound bound("the line of the other run's months and the stop ending the wait", 15);
+    xJob.OnIdle = [&xJob, &bound, &held] {
+        if (xJob.resultText().contains(u"等待其結束後再執行"_s) || bound.passed())
             xJob.RequestStop();
+        if (bound.passed())
+            held.reset();
     };
     const bool ran = xJob.Execute();
+    bound.done();
     xJob.OnIdle = idle;
     const QString text = xJob.resultText();
     return !ran && xJob.FCommits == 0 && text.contains(u"另一個 "_s + xName + u" 正在執行同期間"_s)

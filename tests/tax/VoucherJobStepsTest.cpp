@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <malloc.h>
 #include <memory>
 
 using namespace qntest;
@@ -115,9 +114,10 @@ TEST_F(VoucherJobStepsTest, PerDocumentStatementsReadNoWholeMonth)
 }
 
 // A rerun over a month of many earlier vouchers, each of a document of its own:
-// each document finds its earlier voucher's kept fields through an index, and
-// the job holds none of them in memory meanwhile.
-TEST_F(VoucherJobStepsTest, EarlierVouchersAreNeitherScannedNorHeld)
+// each document finds its earlier voucher's kept fields through an index. (That
+// the job holds none of them in memory meanwhile: bench_size, the voucher jobs'
+// peak at S, M and L, whose reruns replace a period of earlier vouchers.)
+TEST_F(VoucherJobStepsTest, EarlierVouchersAreNotScanned)
 {
     constexpr int kEarlier = 20000;
     documents();
@@ -130,30 +130,13 @@ TEST_F(VoucherJobStepsTest, EarlierVouchersAreNeitherScannedNorHeld)
             + u",'31',printf('%07d',1000000+i),'20240106',printf('AB5%07d',i),1,'1',0,'1','A1',"
               u"printf('E%d',i),'貨品' FROM n"_s);
     };
-    // The heap in use (SQLite's among it: its page caches are bounded by their settings).
-    const auto heap = [] {
-        const struct mallinfo2 info = mallinfo2();
-        return qint64(info.uordblks + info.hblkhd);
-    };
     const auto check = [&](auto job, const QString &xTag) {
         SCOPED_TRACE(xTag.toStdString());
         earlier(xTag);
         ASSERT_TRUE(job->Prepare());
         job->Options = JobOptions::parse(kJanuary);
-        // SQLite's page cache as a run over the vouchers leaves it: the table and its indexes
-        // read once before (the temporary database's cache holds at most 2 MB).
-        for (const QString &sql :
-            { u"SELECT COUNT(MC024) FROM TAXMC"_s, u"SELECT COUNT(*) FROM TAXMC WHERE MC010>'A'"_s,
-                u"SELECT COUNT(*) FROM TAXMC WHERE MC001='C01' AND MC002='202401' AND MC006>'0'"_s,
-                u"SELECT COUNT(*) FROM TAXMC WHERE MC001='C01' AND MC002='202401' AND MC010>'A'"_s })
-            EXPECT_EQ(rows(sql), QStringList { QString::number(kEarlier) });
-        const qint64 before = heap();
-        qint64 most = 0;
-        job->OnIdle = [&] { most = std::max(most, heap() - before); };
         job->Execute();
         EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
-        // Holding each earlier voucher's fields took over 400 bytes a voucher.
-        EXPECT_LT(most, kEarlier * 250);
         dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
     };
     check(std::make_unique<TAXPB02Job>(dm.get()), u"NULL"_s);

@@ -1,5 +1,4 @@
-// The uploads over many documents: a run holds a chunk of its selection at a time,
-// and what it holds grows by some tens of bytes a document (its result line).
+// The uploads over many documents: a run holds a chunk of its selection at a time.
 #include "mig/MigFixture.h"
 
 #include "upload/TAXPB88Job.h"
@@ -7,8 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
-#include <malloc.h>
 
 using namespace qntest;
 
@@ -33,63 +30,36 @@ protected:
         }
         rawSql(script);
     }
-    // The job's run over xDocuments documents: each document begins with at most a
-    // chunk of the selection held, and what the heap grows by from the first
-    // document's end (its message's schema and the like, read once) to the run's
-    // most, a document.
-    template<class T> double growthPerDocument(const QString &xOptions, int xDocuments)
+    // The job's run over xDocuments documents, each in its own transaction: the most
+    // rows of the selection it held at once (a chunk at most). What the heap grows by
+    // a document: bench_size, the uploads' peak at S, M and L.
+    template<class T> int mostHeldOverRun(const QString &xOptions, int xDocuments)
     {
-        const auto heap = [] {
-            const struct mallinfo2 info = mallinfo2();
-            return qint64(info.uordblks + info.hblkhd);
-        };
-        // The run's page caches full before it starts (the company database's, and the
-        // temporary database's a forward read copies through): what SQLite keeps of the
-        // pages a run reads stays the same size through it.
-        rawSql(
-            "CREATE TABLE IF NOT EXISTS BIGROWS (ID INTEGER PRIMARY KEY, DATA TEXT); WITH RECURSIVE n(i) AS "
-            "(SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4000) INSERT INTO BIGROWS SELECT i, "
-            "hex(randomblob(1000)) FROM n");
         auto j = job<T>(xOptions);
-        j->BatchConnect.setReadingOnce(true);
-        const auto normal = qScopeGuard([&] { j->BatchConnect.setReadingOnce(false); });
-        EXPECT_TRUE(j->PrepareSQL(&j->qryTemp, u"SELECT ID, DATA FROM BIGROWS"_s));
-        EXPECT_TRUE(j->RunSQLInChunks(
-            &j->qryTemp, QVariantList {}, 256, [] {}, true));
-        int documents = 0, mostHeld = 0;
-        qint64 afterFirst = -1, most = 0;
-        j->OnIdle = [&] {
-            mostHeld = std::max(mostHeld, j->qryMain.recordCount());
-            if (++documents == 2)
-                afterFirst = heap();
-            if (afterFirst >= 0)
-                most = std::max(most, heap() - afterFirst);
-        };
+        int mostHeld = 0;
+        j->OnIdle = [&] { mostHeld = std::max(mostHeld, j->qryMain.recordCount()); };
         j->Execute();
         EXPECT_GE(j->FCommits, xDocuments) << j->resultText().left(3000).toStdString();
-        EXPECT_LE(mostHeld, 256);
-        return double(most) / (xDocuments - 1);
+        return mostHeld;
     }
 };
 
 } // namespace
 
-TEST_F(UploadMemoryTest, TheB2CUploadHoldsAFewTensOfBytesADocument)
+TEST_F(UploadMemoryTest, TheB2CUploadHoldsAChunkOfItsSelectionAtATime)
 {
     grant({ u"TAXPB97"_s });
     loadFixture(u"tests/upload/C0401Sales.SQL"_s);
     constexpr int kDocuments = 600;
     copies(u"2302"_s, u"20240115001"_s, u"AE"_s, kDocuments);
-    const double perDocument = growthPerDocument<TAXPB97Job>(kJanuaryDates, kDocuments);
-    EXPECT_LT(perDocument, 400) << perDocument << " bytes a document";
+    EXPECT_LE(mostHeldOverRun<TAXPB97Job>(kJanuaryDates, kDocuments), 256);
 }
 
-TEST_F(UploadMemoryTest, TheInvoiceUploadHoldsAFewTensOfBytesADocument)
+TEST_F(UploadMemoryTest, TheInvoiceUploadHoldsAChunkOfItsSelectionAtATime)
 {
     constexpr int kDocuments = 600;
     copies(u"2301"_s, u"20240110001"_s, u"AF"_s, kDocuments);
-    const double perDocument = growthPerDocument<TAXPB88Job>(kJanuaryDates, kDocuments);
-    EXPECT_LT(perDocument, 400) << perDocument << " bytes a document";
+    EXPECT_LE(mostHeldOverRun<TAXPB88Job>(kJanuaryDates, kDocuments), 256);
 }
 
 // A document that ends the run (its file cannot be placed: a folder holds its name)

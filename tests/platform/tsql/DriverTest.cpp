@@ -7,11 +7,14 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 using namespace plat::db;
 
@@ -30,7 +33,28 @@ QStringList firstColumn(const Rows &rows)
     return out;
 }
 
+// Every allocation by new of this executable (the libraries' too), counted.
+std::atomic<qint64> likeTestNews { 0 };
+
 } // namespace
+
+__attribute__((visibility("default"))) void *operator new(std::size_t xSize)
+{
+    ++likeTestNews;
+    if (void *p = std::malloc(xSize ? xSize : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+__attribute__((visibility("default"))) void operator delete(void *xPointer) noexcept
+{
+    std::free(xPointer);
+}
+
+__attribute__((visibility("default"))) void operator delete(void *xPointer, std::size_t) noexcept
+{
+    std::free(xPointer);
+}
 
 TEST(TsqlDriver, CreateDatabaseMakesAFileThatSpDatabasesLists)
 {
@@ -192,9 +216,11 @@ TEST(TsqlDriver, LikeKeepsTsqlsRulesWhetherThePatternIsConstantOrNot)
 }
 
 // A search's pattern is compiled once a statement, not once a row: over many rows
-// the translation's LIKE stays within a small factor of SQLite's own.
-TEST(TsqlDriver, LikeOverManyRowsStaysNearSqlitesOwn)
+// the translation's LIKE finds SQLite's own rows and makes one compiled pattern
+// (its only allocation by new). Its speed against SQLite's own: bench_query, BM_Like.
+TEST(TsqlDriver, LikeOverManyRowsCompilesItsPatternOnce)
 {
+    constexpr int kRows = 20000;
     qntest::SqliteServer server;
     {
         Connection c(server.connectionString());
@@ -205,37 +231,37 @@ TEST(TsqlDriver, LikeOverManyRowsStaysNearSqlitesOwn)
         sqlite3_open(sqliteDatabaseFile(server.dir.path(), u"DEMO"_s).toUtf8().constData(), &db), SQLITE_OK);
     const auto closed = qScopeGuard([db] { sqlite3_close(db); });
     plat::db::tsql::registerFunctions(db, server.dir.path());
-    ASSERT_EQ(sqlite3_exec(db,
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<200000) "
-                  "INSERT INTO S SELECT printf('SLIP-%08d 客戶%d', i, i % 997) FROM n",
-                  nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    const auto seconds = [db](const char *sql, int *count) {
+    const QByteArray rows = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"
+        + QByteArray::number(kRows) + ") INSERT INTO S SELECT printf('SLIP-%08d 客戶%d', i, i % 997) FROM n";
+    ASSERT_EQ(sqlite3_exec(db, rows.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    // The count of the statement's one row, and the news made while it ran.
+    const auto counted = [db](const QByteArray &sql, qint64 *news) {
         sqlite3_stmt *stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        QElapsedTimer clock;
-        double best = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            clock.start();
-            EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-            *count = sqlite3_column_int(stmt, 0);
-            sqlite3_reset(stmt);
-            best = std::min(best, clock.nsecsElapsed() / 1e9);
-        }
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        const qint64 before = likeTestNews.load();
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        const int count = sqlite3_column_int(stmt, 0);
+        *news = likeTestNews.load() - before;
         sqlite3_finalize(stmt);
-        return best;
+        return count;
     };
-    for (const char *pattern : { "%0012%", "%[_]%", "%客戶99_%" }) {
-        SCOPED_TRACE(pattern);
-        int own = 0, ours = 0;
-        const QByteArray p(pattern);
-        const QByteArray ownSql = QByteArray("SELECT COUNT(*) FROM S WHERE V LIKE '") + p + "'";
-        const QByteArray ourSql = QByteArray("SELECT COUNT(*) FROM S WHERE qn_like(V, '") + p + "')";
-        const double sqlite = seconds(ownSql.constData(), &own);
-        const double translated = seconds(ourSql.constData(), &ours);
-        if (p == "%0012%") {
-            EXPECT_EQ(ours, own);
-        }
-        EXPECT_LT(translated, 3 * sqlite + 0.01) << translated << " s against " << sqlite << " s";
+    const struct {
+        const char *pattern;
+        bool found;
+    } cases[] = {
+        { "%0012%", true }, // a text between %s
+        { "%[_]%", false }, // a class of one character is that character (SQLite's own: "[", any, "]")
+        { "%客戶99_%", true }, // not a plain text: 客戶990..996
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const QByteArray p(c.pattern);
+        qint64 ownNews = 0, news = 0;
+        const int own = counted("SELECT COUNT(*) FROM S WHERE V LIKE '" + p + "'", &ownNews);
+        const int ours = counted("SELECT COUNT(*) FROM S WHERE qn_like(V, '" + p + "')", &news);
+        EXPECT_EQ(ours, own);
+        EXPECT_EQ(ours > 0, c.found) << ours;
+        EXPECT_LE(news, 2) << "news over " << kRows << " rows";
     }
 }

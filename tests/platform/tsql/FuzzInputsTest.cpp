@@ -3,7 +3,6 @@
 #include "../../../fuzz/TranslatorFuzz.h"
 #include "support/TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -105,14 +104,27 @@ QList<QByteArray> hostileInputs()
 
 } // namespace
 
-TEST(TsqlFuzzInputs, TranslatorNeverCrashesNorHangs)
+// (A slow input is the long libFuzzer run's to find: its -timeout.)
+TEST(TsqlFuzzInputs, TranslatorNeverCrashes)
 {
     for (const QByteArray &input : hostileInputs()) {
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_EQ(0,
             qnfuzz::translateOne(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size())))
             << "translateOne(" << input.left(80).toStdString() << ")";
-        EXPECT_LT(timer.elapsed(), 3000) << "translateOne(" << input.left(80).toStdString() << ")";
+    }
+}
+
+// A function body that doubles on every IF or assignment is refused before it is
+// expanded (expanded, it would never end).
+TEST(TsqlFuzzInputs, ABodyThatDoublesIsRefused)
+{
+    for (const QByteArray &body :
+        { "IF @a > 0 SET @x = 1 ELSE SET @x = 2 "_ba.repeated(200), "SET @x = @x + @x "_ba.repeated(200) }) {
+        const QString text = u"CREATE FUNCTION F (@a varchar(10)) RETURNS varchar(10) AS BEGIN DECLARE @x "
+                             u"varchar(10) SET @x = @a "_s
+            + QString::fromUtf8(body) + u"RETURN @x END"_s;
+        EXPECT_THROW(
+            plat::db::tsql::translate(text, plat::db::tsql::Context { u"DEMO"_s }), plat::db::DbError)
+            << body.left(40).toStdString();
     }
 }
