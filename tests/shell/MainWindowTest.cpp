@@ -9,6 +9,7 @@
 #include "forms/FormRegistry.h"
 #include "forms/frmBase.h"
 #include "platform/Clock.h"
+#include "platform/MessageService.h"
 #include "platform/Process.h"
 #include "platform/SettingsStore.h"
 #include "shell/MainWindow.h"
@@ -613,4 +614,38 @@ TEST_F(MainWindowTest, ScreenTestOpensAndClosesEveryProgramItem)
     EXPECT_TRUE(memo.startsWith(u"正確FORM:"_s)) << memo.toStdString();
     EXPECT_EQ(memo.count(u"(TAXPB115)"_s), 4);
     EXPECT_TRUE(started.isEmpty()) << "no outside program is started";
+}
+
+// Nobody answers at the screen of a called program, of the dispatcher (started under its
+// "_SCH" name) or of a program whose boxes nobody sees; a user's own session at a screen
+// is answered.
+TEST_F(MainWindowTest, UnattendedAreTheCalledTheDispatcherAndTheScreenless)
+{
+    class OnScreen : public plat::HeadlessMessageService {
+    public:
+        bool interactive() const override { return true; }
+    };
+    TfrmEINVMain &w = makeWindow();
+    const QString exe = Glb->ExeFile;
+    const auto restored = qScopeGuard([exe] { Glb->ExeFile = exe; });
+    const struct {
+        const char *name;
+        bool called, dispatcher, screen, unattended;
+    } cases[] = {
+        { "a user at a screen", false, false, true, false },
+        { "a called program", true, false, true, true },
+        { "the dispatcher", false, true, true, true },
+        { "no screen", false, false, false, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto saved = plat::installMessageService(c.screen
+                ? std::shared_ptr<plat::MessageService>(std::make_shared<OnScreen>())
+                : std::make_shared<plat::HeadlessMessageService>());
+        w.IsCalledRun = c.called;
+        Glb->ExeFile = exe + (c.dispatcher ? u"_SCH"_s : QString());
+        EXPECT_EQ(w.RunsUnattended(), c.unattended);
+        plat::installMessageService(saved);
+    }
+    w.IsCalledRun = false;
 }
