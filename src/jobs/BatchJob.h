@@ -346,6 +346,14 @@ private:
     // Waits until no other run of the job holds one of its months; false when stopped
     // meanwhile or the turn cannot be asked for (said in the lines).
     bool takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
+    // The turn taken and held by the run, its vouchers' months whole (WholePeriod) or
+    // marked as rewritten; false when the run cannot go on (said in the lines).
+    bool turnTaken(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
+    // The run's turn still held (looked at every so often); otherwise said, once.
+    bool turnHeld();
+    // A run that rewrote its months and reached its end (xOk, neither stopped nor ended
+    // early) clears their mark.
+    void turnEnded(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, bool xOk);
     PeriodTurn *m_turn = nullptr; // the run's turn while it holds one
     const void *m_turnCaller = nullptr; // the run this one was called from, sharing its turn
     QElapsedTimer m_turnChecked; // the turn last found held
