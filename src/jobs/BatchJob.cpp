@@ -326,87 +326,35 @@ void BatchJob::runPerRow()
     OnBatchExit();
 }
 
-// Documents read forward commit together: each is a savepoint of its group's
-// transaction, rolled back alone when it fails, and the group commits at its chunk's
-// end, after kDocumentGroupMs, or where the rows end. A document then costs no commit of its
-// own (the locks taken again, the log's write, the schema's check), another process's
-// writer waits one group at most, and a killed run leaves its last group unwritten for
-// the rerun. Where a nested rollback undoes the outer work too (SQL Server), each
-// document commits alone.
-struct BatchJob::DocumentGroup {
-    std::optional<plat::db::Transaction> transaction;
-    QElapsedTimer started;
-    int commitsBefore = 0; // FCommits as the group began
-    QString first, last; // the documents it counted, as their lines name them
-};
-
-void BatchJob::openGroup()
-{
-    if (!m_group || m_group->transaction)
-        return;
-    m_group->transaction.emplace(BatchConnect);
-    m_group->started.start();
-    m_group->commitsBefore = FCommits;
-    m_group->first.clear();
-    m_group->last.clear();
-}
-
+// After a document of an open group (DocumentGroup.h): the counted one named as its
+// line names it.
 void BatchJob::documentDone(bool xCounted, const QString &xReason)
 {
-    if (!m_group || !m_group->transaction)
-        return;
-    if (xCounted) {
-        const QString document = CurrentDocument();
-        if (m_group->first.isEmpty())
-            m_group->first = document;
-        m_group->last = document;
-    }
-    if (BatchConnect.transactionLost())
-        groupLost(xReason);
-    else if (m_group->started.elapsed() >= kDocumentGroupMs)
-        closeGroup();
+    if (m_group && m_group->isOpen())
+        m_group->documentDone(xCounted, xCounted ? CurrentDocument() : QString(), xReason);
 }
 
-void BatchJob::closeGroup()
+void BatchJob::groupLost(const DocumentGroup::Loss &xLoss)
 {
-    if (!m_group || !m_group->transaction)
-        return;
-    try {
-        m_group->transaction->commit();
-        m_group->transaction.reset();
-    } catch (const std::exception &e) {
-        groupLost(FailureText(e));
-    }
-}
-
-void BatchJob::groupLost(const QString &xReason)
-{
-    try {
-        m_group->transaction->rollback();
-    } catch (const std::exception &) {
-        // Rolled back by the database already: the level is closed all the same.
-    }
-    m_group->transaction.reset();
-    const int lost = FCommits - m_group->commitsBefore;
-    if (lost <= 0)
-        return;
-    FCommits -= lost;
-    FRollBacks += lost;
+    FCommits -= xLoss.documents;
+    FRollBacks += xLoss.documents;
     QString documents;
-    if (!m_group->first.isEmpty())
-        documents = u" 單據:"_s + m_group->first
-            + (m_group->first == m_group->last ? QString() : QString(u'～' + m_group->last));
+    if (!xLoss.first.isEmpty())
+        documents = u" 單據:"_s + xLoss.first
+            + (xLoss.first == xLoss.last ? QString() : QString(u'～' + xLoss.last));
     addResultError(
         LangText(u" 交易已由資料庫回復, 其中已完成之 %1 筆未寫入!!"_s,
             u" the database rolled the transaction back: %1 documents done in it were not written!!"_s)
-            .arg(lost)
-        + xReason + documents);
+            .arg(xLoss.documents)
+        + xLoss.reason + documents);
 }
 
 void BatchJob::runPerRowForward()
 {
     if (BatchConnect.rollsBackLevelsAlone())
-        m_group = std::make_unique<DocumentGroup>();
+        m_group = std::make_unique<DocumentGroup>(
+            BatchConnect, [this](const DocumentGroup::Loss &xLoss) { groupLost(xLoss); }, kDocumentGroupMs,
+            [this](const std::exception &xError) { return FailureText(xError); });
     const auto ungrouped = qScopeGuard([this] { m_group.reset(); });
     bool walked = false;
     ReadForward(
@@ -421,7 +369,11 @@ void BatchJob::runPerRowForward()
             StatusStart(0, PRID, xCount, 0);
             return true;
         },
-        [this] { return runOneRow(); }, [this] { closeGroup(); });
+        [this] { return runOneRow(); },
+        [this] {
+            if (m_group)
+                m_group->commit();
+        });
     if (!walked)
         return;
     if (OnProgress)
@@ -522,7 +474,8 @@ void BatchJob::OnOneBatch()
     // its document as its work would.
     std::optional<plat::db::Transaction> transaction;
     try {
-        openGroup();
+        if (m_group)
+            m_group->begin();
         transaction.emplace(BatchConnect);
         DoOneBatch();
         transaction->commit();

@@ -24,6 +24,7 @@
 #include "core/DbTypes.h"
 #include "core/JobOptions.h"
 #include "core/ResultLineStore.h"
+#include "jobs/DocumentGroup.h"
 #include "jobs/PeriodTurn.h"
 
 #include <QDateTime>
@@ -176,9 +177,8 @@ public:
     };
     // A run from a form goes on, or any run of this program (RunInProgress).
     static bool ForegroundRunning();
-    // The longest a group of documents read forward stays uncommitted (in milliseconds,
-    // past its last document): a chunk's documents commit together within it.
-    static constexpr qint64 kDocumentGroupMs = 200;
+    // The longest a group of documents read forward stays uncommitted (DocumentGroup.h).
+    static constexpr qint64 kDocumentGroupMs = DocumentGroup::kBoundMs;
 
     // ----- the result
     bool FHaveMainSQL = true;
@@ -328,17 +328,12 @@ private:
     QString conditionValue(const JobCondition &xCondition) const;
     void runPerRow();
     void runPerRowForward();
-    // The open group of documents read forward; null where documents commit alone.
-    struct DocumentGroup;
+    // The group of the documents read forward; null where documents commit alone.
     std::unique_ptr<DocumentGroup> m_group;
-    // Before a document: the group's transaction begun when none is open.
-    void openGroup();
-    // After a document (xCounted: counted as a commit): a group the database rolled back
-    // is told, one due is committed.
+    // After a document (xCounted: counted as a commit; xReason: its failure).
     void documentDone(bool xCounted, const QString &xReason);
-    // Commits the group (a failed commit: its documents counted as failures).
-    void closeGroup();
-    void groupLost(const QString &xReason);
+    // A lost group's documents counted as failures, in one line naming them.
+    void groupLost(const DocumentGroup::Loss &xLoss);
     // The driver's document: the current row of the main query through the row hooks;
     // false when the rows end here.
     bool runOneRow();
