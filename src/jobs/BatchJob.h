@@ -234,9 +234,10 @@ public:
         TADOQuery *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart, bool xShowMessage);
     // RunSQL of a SELECT whose rows are read forward once, a chunk of at most
     // xChunkRows at a time: xEach runs with each chunk as the query's rows (on its
-    // first row), so a large result is never held whole. The query is closed after.
+    // first row), so a large result is never held whole, and answers whether the rows
+    // go on (false: the rest is left unread). The query is closed after.
     bool RunSQLInChunks(TADOQuery *xWhichQuery, const QVariant &xTerms, int xChunkRows,
-        const std::function<void()> &xEach, bool xShowMessage);
+        const std::function<bool()> &xEach, bool xShowMessage);
     // Expands "##" and "$$" in the SQL of the named query (qryMain, qryTemp, qryOther) or of all for "All".
     void TransSqlCommand(const QString &xQueryName);
     // The common parameter of a name "SYS" + three digits; empty without a message for a bad name.

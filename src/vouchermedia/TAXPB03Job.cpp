@@ -388,6 +388,7 @@ bool TAXPB03Job::BeforeOneBatch()
         [this] {
             for (; !qryVouchers.eof(); qryVouchers.next())
                 OnOneBatch();
+            return true;
         },
         true);
     return false;
@@ -796,6 +797,7 @@ void TAXPB03Job::renumberPass(TADOQuery &xList, bool xFinal, bool xStaged)
             }
             renumberStep(step, counter, xFinal, xStaged);
             step.clear();
+            return true;
         },
         true);
 }
@@ -1029,6 +1031,7 @@ void TAXPB03Job::writeVoucherLines()
                 else
                     ++refused;
             }
+            return true;
         },
         true);
     if (!temporary.isEmpty()) {

@@ -55,7 +55,7 @@ protected:
         const auto normal = qScopeGuard([&] { j->BatchConnect.setReadingOnce(false); });
         EXPECT_TRUE(j->PrepareSQL(&j->qryTemp, u"SELECT ID, DATA FROM BIGROWS"_s));
         EXPECT_TRUE(j->RunSQLInChunks(
-            &j->qryTemp, QVariantList {}, 256, [] {}, true));
+            &j->qryTemp, QVariantList {}, 256, [] { return true; }, true));
         int documents = 0, mostHeld = 0;
         qint64 afterFirst = -1, most = 0;
         j->OnIdle = [&] {
