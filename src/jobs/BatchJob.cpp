@@ -154,21 +154,9 @@ bool BatchJob::Connect()
 
 bool BatchJob::Execute(bool xClearResult)
 {
-    if (m_running)
+    if (m_running || refused(xClearResult))
         return false;
-    // One run at a time in a program: a run started from the window's events while
-    // another goes on would hold that one until it returned.
     QList<BatchJob *> &runs = runsInProgress();
-    if (!runs.isEmpty() && chainOpenedBy() != runs.last()) {
-        if (xClearResult)
-            clearResult();
-        FCommits = FRollBacks = FErrors = FWarnings = 0;
-        const QString refusal = RunInProgressRefusal();
-        // Only a line: a box would hold the run in progress while it waited for its answer.
-        addResult(u"XXX "_s + refusal);
-        copyToCallWork();
-        return false;
-    }
     BatchJob *const caller = runs.isEmpty() ? nullptr : runs.last();
     runs.append(this);
     m_running = true;
@@ -185,41 +173,7 @@ bool BatchJob::Execute(bool xClearResult)
         clearResult();
     FCommits = FRollBacks = FErrors = FWarnings = 0;
     FStartTime = plat::now();
-    if (!OptionsError.isEmpty()) {
-        addResult(u"XXX 條件解析錯誤!"_s + OptionsError);
-        OptionsError.clear();
-        copyToCallWork();
-        return false;
-    }
-    FConditionFault.clear();
-    if (!conditionTextsTaken()) {
-        copyToCallWork();
-        return false;
-    }
-    if (!ExtractOption()) {
-        // The message names the condition that failed.
-        const QString refusal
-            = u"條件解析錯誤!"_s + (FConditionFault.isEmpty() ? QString() : u' ' + FConditionFault);
-        ShowMessage(refusal);
-        addResult(u"XXX "_s + refusal);
-        copyToCallWork();
-        return false;
-    }
-    plat::messages().setWaitCursor(true);
-    try {
-        MakeMainSQL();
-    } catch (const plat::Abort &) {
-        copyToCallWork();
-        return false;
-    } catch (const std::exception &e) {
-        addResultError(plat::errorText(e));
-        copyToCallWork();
-        return false;
-    }
-    if (OnConditionsAccepted)
-        OnConditionsAccepted();
-    if (FHaveMainSQL && plat::trim(qryMain.sqlText()).isEmpty()) {
-        addResult(u"未指定SQL命令"_s);
+    if (!prepared()) {
         copyToCallWork();
         return false;
     }
@@ -231,6 +185,49 @@ bool BatchJob::Execute(bool xClearResult)
         finishRun();
         return false;
     }
+    return route(turn, vouchers);
+}
+
+bool BatchJob::refused(bool xClearResult)
+{
+    // One run at a time in a program: a run started from the window's events while
+    // another goes on would hold that one until it returned.
+    const QList<BatchJob *> &runs = runsInProgress();
+    if (runs.isEmpty() || chainOpenedBy() == runs.last())
+        return false;
+    if (xClearResult)
+        clearResult();
+    FCommits = FRollBacks = FErrors = FWarnings = 0;
+    // Only a line: a box would hold the run in progress while it waited for its answer.
+    addResult(u"XXX "_s + RunInProgressRefusal());
+    copyToCallWork();
+    return true;
+}
+
+bool BatchJob::prepared()
+{
+    if (!conditionsTaken())
+        return false;
+    plat::messages().setWaitCursor(true);
+    try {
+        MakeMainSQL();
+    } catch (const plat::Abort &) {
+        return false;
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
+        return false;
+    }
+    if (OnConditionsAccepted)
+        OnConditionsAccepted();
+    if (FHaveMainSQL && plat::trim(qryMain.sqlText()).isEmpty()) {
+        addResult(u"未指定SQL命令"_s);
+        return false;
+    }
+    return true;
+}
+
+bool BatchJob::route(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
+{
     // Another process's lock waited for: said once, and a stop (where the job allows one) gives it up.
     bool lockWaitSaid = false;
     m_lockWaitedMs = 0;
@@ -272,7 +269,7 @@ bool BatchJob::Execute(bool xClearResult)
     }
     if (OnProgress)
         OnProgress(-1, -1);
-    turnEnded(turn, vouchers, ok);
+    turnEnded(xTurn, xVouchers, ok);
     finishRun();
     return ok;
 }

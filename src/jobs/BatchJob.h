@@ -365,4 +365,15 @@ private:
     // False after refusing, with its caption, a condition holding a control character
     // or a file or folder condition that cannot be one.
     bool conditionTextsTaken();
+    // The option text read and the conditions taken (ExtractOption); false after
+    // refusing them (said).
+    bool conditionsTaken();
+    // The steps of Execute. Another run of this program in progress refuses the run
+    // (said in a line): true then.
+    bool refused(bool xClearResult);
+    // The conditions taken and the main query made; false when the run ends here (said).
+    bool prepared();
+    // The driver's route, a wait for another's lock said meanwhile, the turn's end
+    // (turnEnded) and the run's (finishRun); false when the route failed.
+    bool route(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
 };

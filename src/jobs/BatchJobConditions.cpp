@@ -110,6 +110,26 @@ void BatchJob::AddWhere(QString &xWhere, const QString &xName, const QString &xF
     }
 }
 
+bool BatchJob::conditionsTaken()
+{
+    if (!OptionsError.isEmpty()) {
+        addResult(u"XXX 條件解析錯誤!"_s + OptionsError);
+        OptionsError.clear();
+        return false;
+    }
+    FConditionFault.clear();
+    if (!conditionTextsTaken())
+        return false;
+    if (ExtractOption())
+        return true;
+    // The message names the condition that failed.
+    const QString refusal
+        = u"條件解析錯誤!"_s + (FConditionFault.isEmpty() ? QString() : u' ' + FConditionFault);
+    ShowMessage(refusal);
+    addResult(u"XXX "_s + refusal);
+    return false;
+}
+
 bool BatchJob::conditionTextsTaken()
 {
     for (const JobCondition &c : m_conditions) {
