@@ -217,12 +217,12 @@ public:
     virtual void DoOneBatch() { }
     virtual void AfterOneBatch() { }
     virtual void OtherBatch() { }
-    // DoOneBatch in a transaction of its own; counts a commit or a rollback (whose line
-    // names CurrentDocument).
+    // DoOneBatch in a transaction of its own (InTransaction); counts a commit or a
+    // rollback (whose line names CurrentDocument).
     void OnOneBatch();
     // The current row's document as its failure line names it ("230-00001002330"), or empty.
     virtual QString CurrentDocument() const { return {}; }
-    // OtherBatch in a transaction of its own; True when committed.
+    // OtherBatch in a transaction of its own (InTransaction); True when committed.
     bool DoOtherBatch();
     virtual void RecordLog(const QString &xText) { addResult(xText); }
 
@@ -314,6 +314,11 @@ protected:
     // (OnIdle), and a stop asked for (where the job allows one) ends the rows or
     // the walk, said once a run. True when they end here.
     bool StopBeforeNext();
+    // xWork in a transaction of its own (a savepoint within one already open): committed
+    // when it answers true; rolled back when it answers false (xWhy: the statement's
+    // error RunSQL left) or throws (xWhy: its FailureText). True when committed. A
+    // transaction that cannot begin throws.
+    bool InTransaction(const std::function<bool()> &xWork, QString &xWhy);
 
 private:
     QList<JobCondition> m_conditions;

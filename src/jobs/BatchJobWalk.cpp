@@ -13,7 +13,6 @@
 #include "platform/db/Connection.h"
 
 #include <QScopeGuard>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -167,27 +166,31 @@ bool BatchJob::runOneRow()
 
 void BatchJob::OnOneBatch()
 {
-    // A transaction that cannot begin (another process's lock held past the wait) fails
-    // its document as its work would.
-    std::optional<plat::db::Transaction> transaction;
+    QString why;
     try {
         if (m_group)
             m_group->begin();
-        transaction.emplace(BatchConnect);
-        DoOneBatch();
-        transaction->commit();
-        if (FIsAffected)
-            ++FCommits;
-        documentDone(FIsAffected, QString());
+        if (InTransaction(
+                [this] {
+                    DoOneBatch();
+                    return true;
+                },
+                why)) {
+            if (FIsAffected)
+                ++FCommits;
+            documentDone(FIsAffected, QString());
+            return;
+        }
     } catch (const std::exception &e) {
-        if (transaction)
-            transaction->rollback();
-        ++FRollBacks;
-        const QString document = CurrentDocument();
-        addResultError(u" OnOneBatch RollBack !!"_s + FailureText(e)
-            + (document.isEmpty() ? QString() : u" 單據:"_s + document));
-        documentDone(false, FailureText(e));
+        // A transaction that cannot begin (another process's lock held past the wait)
+        // fails its document as its work would.
+        why = FailureText(e);
     }
+    ++FRollBacks;
+    const QString document = CurrentDocument();
+    addResultError(
+        u" OnOneBatch RollBack !!"_s + why + (document.isEmpty() ? QString() : u" 單據:"_s + document));
+    documentDone(false, why);
 }
 
 // After a document of an open group (DocumentGroup.h): the counted one named as its
@@ -215,20 +218,40 @@ void BatchJob::groupLost(const DocumentGroup::Loss &xLoss)
 
 bool BatchJob::DoOtherBatch()
 {
-    std::optional<plat::db::Transaction> transaction;
+    QString why;
     try {
-        transaction.emplace(BatchConnect);
-        OtherBatch();
-        transaction->commit();
-        ++FCommits;
-        return true;
+        if (InTransaction(
+                [this] {
+                    OtherBatch();
+                    return true;
+                },
+                why)) {
+            ++FCommits;
+            return true;
+        }
     } catch (const std::exception &e) {
-        if (transaction)
-            transaction->rollback();
-        ++FRollBacks;
-        addResult(u"XXX DoOtherBatch RollBack !!"_s + FailureText(e));
-        return false;
+        why = FailureText(e); // the transaction could not begin
     }
+    ++FRollBacks;
+    addResult(u"XXX DoOtherBatch RollBack !!"_s + why);
+    return false;
+}
+
+bool BatchJob::InTransaction(const std::function<bool()> &xWork, QString &xWhy)
+{
+    plat::db::Transaction transaction(BatchConnect);
+    try {
+        Glb->runSqlError.clear();
+        if (xWork()) {
+            transaction.commit();
+            return true;
+        }
+        xWhy = Glb->runSqlError;
+    } catch (const std::exception &e) {
+        xWhy = FailureText(e);
+    }
+    transaction.rollback();
+    return false;
 }
 
 // ----- the hooks' base behaviour
