@@ -8,8 +8,8 @@
 //     OnOneBatch (DoOneBatch in a transaction of its own on BatchConnect) and
 //     AfterOneBatch; OnBatchExit. No row: "無符合之資料!!", no OnBatchExit.
 //     qryMain is read whole, or forward a chunk at a time when the job sets
-//     FReadsForward (readsForward()). Rows read forward commit in groups: each
-//     document a savepoint of its group's transaction (DocumentGroup).
+//     FReadsForward (readsForward()). Rows read forward commit in groups
+//     (DocumentGroup.h).
 //   free route (MakeMainSQL sets FHaveMainSQL False): OnBatchEnter, SelfBatch
 //     (which calls FreeBatch), OnBatchExit, without a transaction of the driver.
 //

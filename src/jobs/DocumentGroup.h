@@ -1,20 +1,21 @@
 // Documents commit in groups. On the embedded database the documents a job reads
 // forward through the driver (TAXPB02, TAXPB117) commit together: each document is a
-// savepoint of its group's transaction, rolled back alone when it fails, and the
-// group commits at its chunk's end (kChunkRows, 256 documents), after kBoundMs
-// (200 ms), or where the rows end. A document then costs no commit of its own (the
-// locks taken again, the log's write, the schema's check); another process's writer
-// waits one group at most; a run killed midway leaves its last group unwritten, which
-// the rerun writes (the kept fields wait in TAXPB02KEPT as for any document not
-// written). When the database rolls the group back itself (an interrupted write, a
-// trigger's RAISE(ROLLBACK)), nothing more of that document runs (every statement is
-// refused, SQL Server's 3930 "The current transaction cannot be committed...", where
-// it would otherwise run outside any transaction, committed alone), and the documents
-// of the group done before it count as failures in one line: " 交易已由資料庫回復,
-// 其中已完成之 2 筆未寫入!!... 單據:A1-1～A1-2"; a group whose commit fails is lost
-// alike. On SQL Server, whose nested rollback undoes the outer work too, each document
-// commits alone (the driver makes no group there); the uploads commit each document
-// alone too: a document's file is placed after its marks are on the disk.
+// savepoint of its group's transaction, rolled back alone when it fails, and the group
+// commits at its chunk's end (BatchJob::kChunkRows, 256 documents), once it has been
+// open for kBoundMs (200 ms, BatchJob::kDocumentGroupMs; looked at as each document
+// ends), or where the rows end. A document then costs no commit of its own (the locks
+// taken again, the log's write, the schema's check); another process's writer waits one
+// group at most; a run killed midway leaves its last group unwritten, which the rerun
+// writes (the kept fields wait in TAXPB02KEPT as for any document not written). When
+// the database rolls the group back itself (an interrupted write, a trigger's
+// RAISE(ROLLBACK)), nothing more of that document runs (every statement is refused, SQL
+// Server's 3930 "The current transaction cannot be committed...", where it would
+// otherwise run outside any transaction, committed alone), and the documents of the
+// group done before it count as failures in one line: " 交易已由資料庫回復, 其中已完成之 2 筆未寫入!!...
+// 單據:A1-1～A1-2"; a group whose commit fails is lost alike. On SQL Server, whose nested
+// rollback undoes the outer work too, each document commits alone (the driver makes no
+// group there); the uploads commit each document alone too: a document's file is placed
+// after its marks are on the disk.
 #pragma once
 #include "qn_export.h"
 
