@@ -173,7 +173,7 @@ namespace {
 
 bool runQuerySQL(TADOQuery *query, const QVariant &terms, int start, bool showMessages,
     const QString &companyDB, const QString &systemDB, TDBServerType serverType, bool isUnicode,
-    QString &errorText, int chunkRows, const std::function<void()> *eachChunk)
+    QString &errorText, int chunkRows, const std::function<bool()> *eachChunk)
 {
     QString sql = query->sqlText();
     // (a one-character search first: long statements rarely hold a macro)
@@ -272,7 +272,7 @@ bool RunSQL(TADOQuery *query, const QVariant &terms, int start, bool showMessage
 
 bool RunSQLInChunks(TADOQuery *query, const QVariant &terms, int start, bool showMessages,
     const QString &companyDB, const QString &systemDB, TDBServerType serverType, bool isUnicode,
-    QString &errorText, int chunkRows, const std::function<void()> &eachChunk)
+    QString &errorText, int chunkRows, const std::function<bool()> &eachChunk)
 {
     return runQuerySQL(query, terms, start, showMessages, companyDB, systemDB, serverType, isUnicode,
         errorText, chunkRows, &eachChunk);

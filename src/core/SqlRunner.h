@@ -19,11 +19,12 @@ QN_CORE_EXPORT bool RunSQL(TADOQuery *query, const QVariant &terms, int start, b
     const QString &companyDB, const QString &systemDB, TDBServerType serverType, bool isUnicode,
     QString &errorText);
 // The same for a SELECT read forward in chunks (TADOQuery::openInChunks): eachChunk
-// runs with each chunk of at most chunkRows rows as the query's rows. A failure
+// runs with each chunk of at most chunkRows rows as the query's rows, while it
+// answers true (false: the rows not read yet are left unread). A failure
 // after some chunks were read is not tried again (they would be read twice).
 QN_CORE_EXPORT bool RunSQLInChunks(TADOQuery *query, const QVariant &terms, int start, bool showMessages,
     const QString &companyDB, const QString &systemDB, TDBServerType serverType, bool isUnicode,
-    QString &errorText, int chunkRows, const std::function<void()> &eachChunk);
+    QString &errorText, int chunkRows, const std::function<bool()> &eachChunk);
 // A statement as it is prepared: trimmed, "##" (system) and "$$" (company database)
 // expanded (one blank each on Access), the audit columns added to an INSERT, UPDATE or
 // WITH when rebuild is asked, cut into lines at CR LF or a lone CR.

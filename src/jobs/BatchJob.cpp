@@ -52,9 +52,6 @@ BatchJob *&chainOpenedBy()
     return job;
 }
 
-// How often a run looks whether its turn is still held (a lock file removed).
-constexpr qint64 kTurnCheckMs = 200;
-
 } // namespace
 
 BatchJob::BatchJob(TdmBase *xDm) : dm(xDm), FqryTemp(QVariantList {})
@@ -76,193 +73,6 @@ void BatchJob::TakeContext()
     FUserID = dm->FUserID;
     FCompanyID = dm->CompanyID;
     FDBName = dm->DBName;
-}
-
-// ----- conditions
-
-JobCondition &BatchJob::DeclareCondition(const QString &xName, const QString &xCaption, ConditionKind xKind,
-    TValueType xType, const QString &xDefault)
-{
-    JobCondition c;
-    c.name = xName;
-    c.caption = xCaption;
-    c.kind = xKind;
-    c.type = xType;
-    c.defaultValue = xDefault;
-    // A job declaring a condition of its base again replaces it in its place.
-    if (JobCondition *earlier = condition(xName))
-        return *earlier = c;
-    m_conditions.append(c);
-    return m_conditions.last();
-}
-
-JobCondition *BatchJob::condition(const QString &xName)
-{
-    for (JobCondition &c : m_conditions)
-        if (c.name.compare(xName, Qt::CaseInsensitive) == 0)
-            return &c;
-    return nullptr;
-}
-
-const JobCondition *BatchJob::Condition(const QString &xName) const
-{
-    return const_cast<BatchJob *>(this)->condition(xName);
-}
-
-void BatchJob::SetDefault(const QString &xName, const QString &xValue)
-{
-    if (JobCondition *c = condition(xName))
-        c->defaultValue = xValue;
-}
-
-void BatchJob::SetRequired(const QString &xName, bool xRequired)
-{
-    if (JobCondition *c = condition(xName))
-        c->required = xRequired;
-}
-
-QString BatchJob::Option(const QString &xName) const
-{
-    const JobCondition *c = Condition(xName);
-    return Options.text(xName, c ? c->defaultValue : QString());
-}
-
-bool BatchJob::OptionFlag(const QString &xName) const
-{
-    JobOptions value;
-    value.set(xName, Option(xName));
-    return value.flag(xName);
-}
-
-std::pair<QString, QString> BatchJob::OptionRange(const QString &xName) const
-{
-    JobOptions value;
-    value.set(xName, Option(xName));
-    return value.range(xName);
-}
-
-QStringList BatchJob::OptionList(const QString &xName) const
-{
-    JobOptions value;
-    value.set(xName, Option(xName));
-    return value.list(xName);
-}
-
-void BatchJob::AddWhere(QString &xWhere, const QString &xName, const QString &xField, const QString &xOper)
-{
-    const JobCondition *c = Condition(xName);
-    if (!c)
-        throw plat::Error(u"AddWhere: no condition "_s + xName);
-    ConditionRefusal refusal;
-    QString storedA, storedB;
-    bool ok = true;
-    switch (c->kind) {
-    case ConditionKind::Range: {
-        const auto [from, to] = OptionRange(xName);
-        ok = RangeWhere(
-            xWhere, xField, xOper, c->type, from, to, c->required, c->caption, storedA, storedB, refusal);
-        break;
-    }
-    case ConditionKind::List:
-        ok = ListWhere(xWhere, xField, OptionList(xName), c->required, c->caption, refusal);
-        break;
-    case ConditionKind::Text:
-        ok = EditWhere(
-            xWhere, xField, xOper, c->type, Option(xName), c->required, c->caption, storedA, refusal);
-        break;
-    case ConditionKind::Choice:
-    case ConditionKind::Flag:
-        throw plat::Error(u"AddWhere: the condition "_s + xName + u" has no SQL of its own"_s);
-    }
-    if (!ok) {
-        addResult(u"XXX "_s + refusal.message);
-        RefuseCondition(refusal.message);
-    }
-}
-
-bool BatchJob::conditionTextsTaken()
-{
-    for (const JobCondition &c : m_conditions) {
-        // No condition holds a control character (a NUL would end the SQL built of it);
-        // a path holds only what can name a file or folder.
-        const QString refusal = c.fileName == JobCondition::FileName::No
-            ? ZtControlCharacterRefusal(c.caption, Option(c.name))
-            : ZtFileNameRefusal(c.caption, Option(c.name), false);
-        if (!refusal.isEmpty()) {
-            ShowMessage(refusal);
-            addResult(u"XXX "_s + refusal);
-            return false;
-        }
-    }
-    return true;
-}
-
-std::pair<QDate, QDate> BatchJob::DateRange(const QString &xName)
-{
-    const JobCondition *c = Condition(xName);
-    const QString caption = c ? c->caption : xName;
-    const auto [from, to] = OptionRange(xName);
-    const QString a = plat::trim(from), b = plat::trim(to);
-    QString storedFrom, storedTo, message;
-    if (a.isEmpty() || b.isEmpty())
-        message = ZtRequiredText(caption);
-    else if (a.contains(JobOptions::RangeMark) || !ZtStoredValue(vt_Date, a, storedFrom))
-        message = ZtInvalidText(vt_Date, caption, a);
-    else if (b.contains(JobOptions::RangeMark) || !ZtStoredValue(vt_Date, b, storedTo))
-        message = ZtInvalidText(vt_Date, caption, b);
-    const QDate first = QDate::fromString(storedFrom, u"yyyyMMdd"_s);
-    const QDate last = QDate::fromString(storedTo, u"yyyyMMdd"_s);
-    if (message.isEmpty() && first > last)
-        message = caption + u" ["_s + a + u"～"_s + b + u"] "_s
-            + LangText(u"起日不可大於迄日"_s, u"starts after its end"_s);
-    if (!message.isEmpty()) {
-        addResult(u"XXX "_s + message);
-        RefuseCondition(message);
-    }
-    return { first, last };
-}
-
-void BatchJob::SetOptionText(const QString &xText)
-{
-    Options = JobOptions::parse(xText, u"BatchOption"_s, &OptionsError);
-}
-
-// The value as the option XML holds it: stored forms of typed values where they are valid.
-QString BatchJob::conditionValue(const JobCondition &xCondition) const
-{
-    const QString raw = Option(xCondition.name);
-    switch (xCondition.kind) {
-    case ConditionKind::Flag:
-        return OptionFlag(xCondition.name) ? u"Y"_s : u"N"_s;
-    case ConditionKind::Range: {
-        const auto [from, to] = OptionRange(xCondition.name);
-        QString where, a, b;
-        ConditionRefusal refusal;
-        if (RangeWhere(where, u"TEST"_s, u" AND "_s, xCondition.type, from, to, false, xCondition.caption, a,
-                b, refusal))
-            return a + JobOptions::RangeMark + b;
-        return from + JobOptions::RangeMark + to;
-    }
-    case ConditionKind::List:
-        return OptionList(xCondition.name).join(u',');
-    case ConditionKind::Text: {
-        QString stored;
-        const QString typed = plat::trim(raw);
-        return !typed.isEmpty() && ZtStoredValue(xCondition.type, typed, stored) ? stored : typed;
-    }
-    case ConditionKind::Choice:
-        break;
-    }
-    return raw;
-}
-
-QString BatchJob::ConditionText() const
-{
-    QStringList parts;
-    for (const JobCondition &c : m_conditions)
-        if (c.isCondition)
-            parts.append(c.caption + u'=' + conditionValue(c));
-    return parts.isEmpty() ? QString() : u"條件:"_s + parts.join(u", "_s);
 }
 
 // ----- running
@@ -321,21 +131,6 @@ void BatchJob::RunChained(const std::function<void()> &xCall)
     xCall();
 }
 
-std::function<void(const QString &)> &BatchJob::UnattendedOutput()
-{
-    static std::function<void(const QString &)> output;
-    return output;
-}
-
-int BatchJob::UnattendedWaitSeconds()
-{
-    bool ok = false;
-    const int seconds = plat::trim(dm->DoGetCMSKB(u"_UNATTENDED_WAIT_SEC"_s, QString(), u"N"_s,
-                                       u"無人看管之批次等待其他作業結束最多幾秒(空白:1800)"_s))
-                            .toInt(&ok);
-    return ok && seconds >= 0 ? seconds : 1800;
-}
-
 bool BatchJob::Connect()
 {
     try {
@@ -359,21 +154,9 @@ bool BatchJob::Connect()
 
 bool BatchJob::Execute(bool xClearResult)
 {
-    if (m_running)
+    if (m_running || refused(xClearResult))
         return false;
-    // One run at a time in a program: a run started from the window's events while
-    // another goes on would hold that one until it returned.
     QList<BatchJob *> &runs = runsInProgress();
-    if (!runs.isEmpty() && chainOpenedBy() != runs.last()) {
-        if (xClearResult)
-            clearResult();
-        FCommits = FRollBacks = FErrors = FWarnings = 0;
-        const QString refusal = RunInProgressRefusal();
-        // Only a line: a box would hold the run in progress while it waited for its answer.
-        addResult(u"XXX "_s + refusal);
-        copyToCallWork();
-        return false;
-    }
     BatchJob *const caller = runs.isEmpty() ? nullptr : runs.last();
     runs.append(this);
     m_running = true;
@@ -390,41 +173,7 @@ bool BatchJob::Execute(bool xClearResult)
         clearResult();
     FCommits = FRollBacks = FErrors = FWarnings = 0;
     FStartTime = plat::now();
-    if (!OptionsError.isEmpty()) {
-        addResult(u"XXX 條件解析錯誤!"_s + OptionsError);
-        OptionsError.clear();
-        copyToCallWork();
-        return false;
-    }
-    FConditionFault.clear();
-    if (!conditionTextsTaken()) {
-        copyToCallWork();
-        return false;
-    }
-    if (!ExtractOption()) {
-        // The message names the condition that failed.
-        const QString refusal
-            = u"條件解析錯誤!"_s + (FConditionFault.isEmpty() ? QString() : u' ' + FConditionFault);
-        ShowMessage(refusal);
-        addResult(u"XXX "_s + refusal);
-        copyToCallWork();
-        return false;
-    }
-    plat::messages().setWaitCursor(true);
-    try {
-        MakeMainSQL();
-    } catch (const plat::Abort &) {
-        copyToCallWork();
-        return false;
-    } catch (const std::exception &e) {
-        addResultError(plat::errorText(e));
-        copyToCallWork();
-        return false;
-    }
-    if (OnConditionsAccepted)
-        OnConditionsAccepted();
-    if (FHaveMainSQL && plat::trim(qryMain.sqlText()).isEmpty()) {
-        addResult(u"未指定SQL命令"_s);
+    if (!prepared()) {
         copyToCallWork();
         return false;
     }
@@ -432,27 +181,53 @@ bool BatchJob::Execute(bool xClearResult)
     const QString database = plat::trim(FDBName).isEmpty() ? BatchConnect.currentDatabase() : FDBName;
     PeriodTurn turn(BatchConnect, database);
     m_turnCaller = caller;
-    if (!takePeriodTurn(turn, vouchers)) {
+    if (!turnTaken(turn, vouchers)) {
         finishRun();
         return false;
     }
-    m_turn = &turn;
-    m_turnChecked.start();
-    if (vouchers.use != VoucherUse::None && vouchers.use != VoucherUse::Rewrites && !FChecksPeriodItself
-        && !WholePeriod()) {
-        finishRun();
+    return route(turn, vouchers);
+}
+
+bool BatchJob::refused(bool xClearResult)
+{
+    // One run at a time in a program: a run started from the window's events while
+    // another goes on would hold that one until it returned.
+    const QList<BatchJob *> &runs = runsInProgress();
+    if (runs.isEmpty() || chainOpenedBy() == runs.last())
+        return false;
+    if (xClearResult)
+        clearResult();
+    FCommits = FRollBacks = FErrors = FWarnings = 0;
+    // Only a line: a box would hold the run in progress while it waited for its answer.
+    addResult(u"XXX "_s + RunInProgressRefusal());
+    copyToCallWork();
+    return true;
+}
+
+bool BatchJob::prepared()
+{
+    if (!conditionsTaken())
+        return false;
+    plat::messages().setWaitCursor(true);
+    try {
+        MakeMainSQL();
+    } catch (const plat::Abort &) {
+        return false;
+    } catch (const std::exception &e) {
+        addResultError(plat::errorText(e));
         return false;
     }
-    if (vouchers.use == VoucherUse::Rewrites) {
-        try {
-            turn.markRewriting(vouchers, PRID, Glb->ComputerName);
-        } catch (const std::exception &e) {
-            addResultError(LangText(u"無法標示重新產生中之期間: "_s, u"the period cannot be marked: "_s)
-                + plat::errorText(e));
-            finishRun();
-            return false;
-        }
+    if (OnConditionsAccepted)
+        OnConditionsAccepted();
+    if (FHaveMainSQL && plat::trim(qryMain.sqlText()).isEmpty()) {
+        addResult(u"未指定SQL命令"_s);
+        return false;
     }
+    return true;
+}
+
+bool BatchJob::route(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
+{
     // Another process's lock waited for: said once, and a stop (where the job allows one) gives it up.
     bool lockWaitSaid = false;
     m_lockWaitedMs = 0;
@@ -506,37 +281,9 @@ bool BatchJob::Execute(bool xClearResult)
     }
     if (OnProgress)
         OnProgress(-1, -1);
-    // A run stopped, signalled, ended early or failed whole leaves its months marked.
-    const bool stopped = m_stopSaid || plat::terminationSignal() != 0 || (m_stopRequested && AllowStop);
-    if (vouchers.use == VoucherUse::Rewrites && ok && !stopped && !m_walkEndedEarly) {
-        try {
-            turn.markEnded(vouchers, PRID);
-        } catch (const std::exception &e) {
-            addResultError(
-                LangText(u"無法清除重新產生中之期間標示: "_s, u"the period's mark cannot be cleared: "_s)
-                + plat::errorText(e));
-        }
-    }
+    turnEnded(xTurn, xVouchers, ok);
     finishRun();
     return ok;
-}
-
-bool BatchJob::WholePeriod()
-{
-    if (!m_turn)
-        return true;
-    QString refusal;
-    try {
-        refusal = m_turn->halfMade(VoucherMonths());
-    } catch (const std::exception &e) {
-        refusal = LangText(u"無法讀取重新產生中之期間: "_s, u"the marked periods cannot be read: "_s)
-            + plat::errorText(e);
-    }
-    if (refusal.isEmpty())
-        return true;
-    addResult(u"XXX "_s + refusal);
-    ShowMessage(refusal);
-    return false;
 }
 
 QString BatchJob::FailureText(const std::exception &xError) const
@@ -552,555 +299,6 @@ QString BatchJob::FailureText(const std::exception &xError) const
     return LangText(u"另一個程式佔用資料庫已 %1 秒, 超過等待上限, 未寫入"_s,
         u"another program held the database for %1 s, past the wait's limit: not written"_s)
         .arg(waited / 1000);
-}
-
-bool BatchJob::StopRequested() const
-{
-    return m_stopRequested || plat::terminationSignal() != 0;
-}
-
-std::pair<QString, QString> BatchJob::StoredValues(const QString &xName) const
-{
-    const JobCondition *c = Condition(xName);
-    if (!c)
-        return {};
-    auto stored = [c](const QString &xText) {
-        QString value;
-        return ZtStoredValue(c->type, plat::trim(xText), value) ? value : QString();
-    };
-    if (c->kind == ConditionKind::Range) {
-        const auto [from, to] = OptionRange(xName);
-        return { stored(from), stored(to) };
-    }
-    const QString value = stored(Option(xName));
-    return { value, value };
-}
-
-bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
-{
-    const auto [from, to] = PeriodMonths();
-    const MonthSpan months = from.isEmpty() && to.isEmpty() ? MonthSpan() : MonthSpan::of(from, to);
-    if (months.isEmpty() && xVouchers.use == VoucherUse::None)
-        return true;
-    const QString name = FPeriodName.isEmpty() ? PRID : FPeriodName;
-    const QString period
-        = (xVouchers.use == VoucherUse::None ? months
-                                             : MonthSpan::of(xVouchers.first, xVouchers.last).united(months))
-              .text();
-    QElapsedTimer waited;
-    waited.start();
-    bool said = false;
-    const auto waitEnds = qScopeGuard([this, &said] {
-        if (said && OnWaitingTurn)
-            OnWaitingTurn(false);
-    });
-    const qint64 limitMs = Unattended ? qint64(UnattendedWaitSeconds()) * 1000 : -1;
-    for (;;) {
-        try {
-            if (xTurn.tryTake(this, m_turnCaller, name, months, xVouchers)) {
-                if (said)
-                    addResult(LangText(u"等待 %1 秒後開始執行"_s, u"started after waiting %1 s"_s)
-                                  .arg(waited.elapsed() / 1000));
-                return true;
-            }
-        } catch (const std::exception &e) {
-            addResultError(LangText(u"無法取得執行期間鎖定: "_s, u"the period cannot be locked: "_s)
-                + plat::errorText(e));
-            return false;
-        }
-        if (!said) {
-            QString line = LangText(u"另一個 %1 正在執行同期間(%2)的資料, 等待其結束後再執行..."_s,
-                u"another run of %1 is working on the same months (%2): waiting for it to end..."_s)
-                               .arg(xTurn.InTheWay(), period);
-            if (limitMs >= 0)
-                line += LangText(u"(最多等待 %1 秒)"_s, u" (at most %1 s)"_s).arg(limitMs / 1000);
-            addResult(line);
-            said = true;
-            if (OnWaitingTurn)
-                OnWaitingTurn(true);
-            // Nobody watches: the wait is told where it can be seen meanwhile.
-            if (Unattended) {
-                if (UnattendedOutput())
-                    UnattendedOutput()(PRID + u": "_s + line);
-                if (SaveLog)
-                    dm->SetSysmsgUtf8(PRID, FCompanyID, FUserID, Glb->ComputerName, line.toUtf8());
-            }
-        }
-        if (OnIdle)
-            OnIdle();
-        if (StopRequested()) {
-            sayStopped();
-            return false;
-        }
-        if (limitMs >= 0 && waited.elapsed() >= limitMs) {
-            addResultError(LangText(
-                u"等待 %1 結束已 %2 秒, 放棄執行!"_s, u"waited %2 s for the run of %1 to end: not run!"_s)
-                               .arg(xTurn.InTheWay())
-                               .arg(waited.elapsed() / 1000));
-            return false;
-        }
-        QThread::msleep(100);
-    }
-}
-
-void BatchJob::runFree()
-{
-    OnBatchEnter();
-    SelfBatch();
-    OnBatchExit();
-}
-
-void BatchJob::runPerRow()
-{
-    if (readsForward()) {
-        runPerRowForward();
-        return;
-    }
-    ExpandQueryMacros(qryMain, DBMacroPrefix(dm->DBName), DBMacroPrefix(Glb->SYSDBName));
-    qryMain.open();
-    qryMain.first();
-    OnBatchEnter();
-    if (qryMain.isEmpty()) {
-        addResult(MsgStr(u"B"_s, u"100017"_s, u"無符合之資料!!"_s));
-        return;
-    }
-    StatusStart(0, PRID, qryMain.recordCount(), 0);
-    qryMain.first();
-    WalkDocuments(qryMain, [this] { return runOneRow(); });
-    if (OnProgress)
-        OnProgress(-1, -1);
-    OnBatchExit();
-}
-
-// Documents read forward commit together: each is a savepoint of its group's
-// transaction, rolled back alone when it fails, and the group commits at its chunk's
-// end, after kDocumentGroupMs, or where the rows end. A document then costs no commit of its
-// own (the locks taken again, the log's write, the schema's check), another process's
-// writer waits one group at most, and a killed run leaves its last group unwritten for
-// the rerun. Where a nested rollback undoes the outer work too (SQL Server), each
-// document commits alone.
-struct BatchJob::DocumentGroup {
-    std::optional<plat::db::Transaction> transaction;
-    QElapsedTimer started;
-    int commitsBefore = 0; // FCommits as the group began
-    QString first, last; // the documents it counted, as their lines name them
-};
-
-void BatchJob::openGroup()
-{
-    if (!m_group || m_group->transaction)
-        return;
-    m_group->transaction.emplace(BatchConnect);
-    m_group->started.start();
-    m_group->commitsBefore = FCommits;
-    m_group->first.clear();
-    m_group->last.clear();
-}
-
-void BatchJob::documentDone(bool xCounted, const QString &xReason)
-{
-    if (!m_group || !m_group->transaction)
-        return;
-    if (xCounted) {
-        const QString document = CurrentDocument();
-        if (m_group->first.isEmpty())
-            m_group->first = document;
-        m_group->last = document;
-    }
-    if (BatchConnect.transactionLost())
-        groupLost(xReason);
-    else if (m_group->started.elapsed() >= kDocumentGroupMs)
-        closeGroup();
-}
-
-void BatchJob::closeGroup()
-{
-    if (!m_group || !m_group->transaction)
-        return;
-    try {
-        m_group->transaction->commit();
-        m_group->transaction.reset();
-    } catch (const std::exception &e) {
-        groupLost(FailureText(e));
-    }
-}
-
-void BatchJob::groupLost(const QString &xReason)
-{
-    try {
-        m_group->transaction->rollback();
-    } catch (const std::exception &) {
-        // Rolled back by the database already: the level is closed all the same.
-    }
-    m_group->transaction.reset();
-    const int lost = FCommits - m_group->commitsBefore;
-    if (lost <= 0)
-        return;
-    FCommits -= lost;
-    FRollBacks += lost;
-    QString documents;
-    if (!m_group->first.isEmpty())
-        documents = u" 單據:"_s + m_group->first
-            + (m_group->first == m_group->last ? QString() : QString(u'～' + m_group->last));
-    addResultError(
-        LangText(u" 交易已由資料庫回復, 其中已完成之 %1 筆未寫入!!"_s,
-            u" the database rolled the transaction back: %1 documents done in it were not written!!"_s)
-            .arg(lost)
-        + xReason + documents);
-}
-
-void BatchJob::runPerRowForward()
-{
-    if (BatchConnect.rollsBackLevelsAlone())
-        m_group = std::make_unique<DocumentGroup>();
-    const auto ungrouped = qScopeGuard([this] { m_group.reset(); });
-    bool walked = false;
-    ReadForward(
-        qryMain,
-        [&](int xCount) {
-            OnBatchEnter();
-            if (qryMain.isEmpty()) {
-                addResult(MsgStr(u"B"_s, u"100017"_s, u"無符合之資料!!"_s));
-                return false;
-            }
-            walked = true;
-            StatusStart(0, PRID, xCount, 0);
-            return true;
-        },
-        [this] { return runOneRow(); }, [this] { closeGroup(); });
-    if (!walked)
-        return;
-    if (OnProgress)
-        OnProgress(-1, -1);
-    OnBatchExit();
-}
-
-bool BatchJob::WalkDocuments(TADOQuery &xRows, const std::function<bool()> &xDocument)
-{
-    for (; !xRows.eof(); xRows.next()) {
-        if (StopBeforeNext()) {
-            m_walkEndedEarly = true;
-            return false;
-        }
-        const bool goOn = xDocument();
-        StatusProcess();
-        if (!goOn) {
-            m_walkEndedEarly = true;
-            return false;
-        }
-    }
-    return true;
-}
-
-void BatchJob::ReadForward(TADOQuery &xRead, const std::function<bool(int)> &xEnter,
-    const std::function<bool()> &xDocument, const std::function<void()> &xChunkEnd)
-{
-    struct RowsEnded { }; // leaves the rows not read yet unread
-    bool entered = false;
-    try {
-        RunSQLInChunks(
-            &xRead, FqryTemp, kChunkRows,
-            [&] {
-                if (!entered) {
-                    entered = true;
-                    const qint64 rows = xRead.forwardRowCount();
-                    if (!xEnter(rows >= 0 ? int(rows) : xRead.recordCount()))
-                        throw RowsEnded();
-                    xRead.first();
-                }
-                const auto ended = qScopeGuard([&xChunkEnd] {
-                    if (xChunkEnd)
-                        xChunkEnd();
-                });
-                if (!WalkDocuments(xRead, xDocument))
-                    throw RowsEnded();
-            },
-            true);
-    } catch (const RowsEnded &) {
-    }
-}
-
-bool BatchJob::StopBeforeNext()
-{
-    if (OnIdle)
-        OnIdle();
-    return !mayGoOn();
-}
-
-bool BatchJob::mayGoOn()
-{
-    if (plat::terminationSignal() != 0 || (m_stopRequested && AllowStop)) {
-        sayStopped();
-        return false;
-    }
-    // A turn whose lock file was removed or replaced keeps nobody out any more.
-    if (m_turn && m_turnChecked.isValid() && m_turnChecked.elapsed() >= kTurnCheckMs) {
-        m_turnChecked.start();
-        if (!m_turn->held()) {
-            if (!m_stopSaid)
-                addResultError(LangText(u"執行期間鎖定已失效(鎖定檔被移除或取代), 中斷執行!"_s,
-                    u"the run's turn is lost (its lock file was removed or replaced): stopped!"_s));
-            m_stopSaid = true;
-            return false;
-        }
-    }
-    return true;
-}
-
-void BatchJob::sayStopped()
-{
-    if (!m_stopSaid) {
-        if (const int signal = plat::terminationSignal())
-            addResultError(
-                LangText(u"收到 %1 信號, 中斷執行!"_s, u"stopped by %1!"_s).arg(plat::signalName(signal)));
-        else
-            addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
-    }
-    m_stopSaid = true;
-}
-
-bool BatchJob::runOneRow()
-{
-    m_endRows = false;
-    try {
-        if (BeforeOneBatch()) {
-            OnOneBatch();
-            AfterOneBatch();
-        }
-    } catch (const std::exception &e) {
-        addResultError(u"BeforeOneBatch or AfterOneBatch Error!!"_s + FailureText(e));
-    }
-    return !m_endRows;
-}
-
-void BatchJob::OnOneBatch()
-{
-    // A transaction that cannot begin (another process's lock held past the wait) fails
-    // its document as its work would.
-    std::optional<plat::db::Transaction> transaction;
-    try {
-        openGroup();
-        transaction.emplace(BatchConnect);
-        DoOneBatch();
-        transaction->commit();
-        if (FIsAffected)
-            ++FCommits;
-        documentDone(FIsAffected, QString());
-    } catch (const std::exception &e) {
-        if (transaction)
-            transaction->rollback();
-        ++FRollBacks;
-        const QString document = CurrentDocument();
-        addResultError(u" OnOneBatch RollBack !!"_s + FailureText(e)
-            + (document.isEmpty() ? QString() : u" 單據:"_s + document));
-        documentDone(false, FailureText(e));
-    }
-}
-
-bool BatchJob::DoOtherBatch()
-{
-    std::optional<plat::db::Transaction> transaction;
-    try {
-        transaction.emplace(BatchConnect);
-        OtherBatch();
-        transaction->commit();
-        ++FCommits;
-        return true;
-    } catch (const std::exception &e) {
-        if (transaction)
-            transaction->rollback();
-        ++FRollBacks;
-        addResult(u"XXX DoOtherBatch RollBack !!"_s + FailureText(e));
-        return false;
-    }
-}
-
-void BatchJob::finishRun()
-{
-    m_finishing = true;
-    m_recordWaitSaid = false;
-    const auto finished = qScopeGuard([this] { m_finishing = false; });
-    // A job's own loop that ended on a signal says so here if it did not.
-    if (plat::terminationSignal() != 0)
-        sayStopped();
-    const QString conditions = ConditionText();
-    if (!conditions.isEmpty())
-        addResult(conditions);
-    // Error lines whose log rows could not be written are not lost silently.
-    const QString lost = dm->FlushLogWrites();
-    if (!lost.isEmpty())
-        addResult(u"XXX "_s + lost);
-    copyToCallWork(false);
-    const QString endTime = plat::now().toString(u"hh:mm:ss"_s);
-    addResult(FStartTime.toString(u"hh:mm:ss"_s) + u'~' + endTime + u" 處理結果 成功(Commits): "_s
-        + QString::number(FCommits) + u" 筆, 失敗(RollBacks): "_s + QString::number(FRollBacks)
-        + u" 筆,錯誤:"_s + QString::number(FErrors) + u"個,警告:"_s + QString::number(FWarnings) + u"個"_s);
-    addResult(u"========["_s + u"批次完成:"_s + Caption + u']' + QString(30, u'='));
-    copyToCallWork(false);
-    if (!QueueKey.isEmpty())
-        FinishOwnQueueRow(
-            *dm, QueueKey, PRID, u"批次"_s, resultText(), FErrors, FWarnings, FCommits, FRollBacks);
-    // The text goes to the log as the lines are held, without a string of it; the
-    // call record's string is made after, so that the two are never held at once.
-    // The reading is done: the pages it kept go back before the text (megabytes for a
-    // run of many documents) is made and written.
-    BatchConnect.releaseMemory();
-    plat::returnFreedMemory();
-    QByteArray text = m_lines.utf8Text();
-    const bool logged = !SaveLog || dm->SetSysmsgUtf8(PRID, FCompanyID, FUserID, Glb->ComputerName, text);
-    if (TextToCallWork) {
-        text = QByteArray();
-        if (CallWork)
-            CallWork->batchMessage = resultText();
-    }
-    if (!logged)
-        addResult(u"寫入訊息檔有誤(SYS.SYSMSG)"_s);
-    else if (!TextToCallWork)
-        m_endText = std::move(text); // what a headless run hands back, not read again
-}
-
-// The errors and warnings of the lines so far, and the counts (and the text) into the
-// call record.
-void BatchJob::copyToCallWork(bool xWithText)
-{
-    FErrors = m_errorMarks;
-    FWarnings = m_warningMarks;
-    if (!CallWork)
-        return;
-    CallWork->commits = FCommits;
-    CallWork->rollbacks = FRollBacks;
-    CallWork->errors = FErrors;
-    CallWork->warnings = FWarnings;
-    if (xWithText && TextToCallWork)
-        CallWork->batchMessage = resultText();
-}
-
-void FinishOwnQueueRow(TdmBase &xDm, const QString &xQueueKey, const QString &xPRID, const QString &xKind,
-    const QString &xText, int xErrors, int xWarnings, int xCommits, int xRollBacks)
-{
-    QString date, time;
-    for (const QString &part : xQueueKey.split(u',')) {
-        const QString item = plat::trim(part);
-        if (item.startsWith(u"KA001=", Qt::CaseInsensitive))
-            date = item.mid(6);
-        else if (item.startsWith(u"KA002=", Qt::CaseInsensitive))
-            time = item.mid(6);
-    }
-    if (date.isEmpty())
-        return;
-    xDm.ScheduleLog(date, time, xPRID, xKind, xText, 9, xErrors, xWarnings);
-    TADOQuery update(&xDm.ADOConnection1);
-    xDm.JustDoSQL(&update,
-        u" UPDATE ##SYSKA SET KA017=:KA017,KA018=:KA018 WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 "
-        u"AND KA004=:KA004 "_s,
-        QVariantList { xCommits, xRollBacks, date, time, xDm.DBName, xPRID }, 0, false, false);
-}
-
-// ----- result lines and messages
-
-void BatchJob::clearResult()
-{
-    m_lines.clear();
-    m_endText = QByteArray();
-    m_errorMarks = m_warningMarks = 0;
-    if (OnResultCleared)
-        OnResultCleared();
-}
-
-void BatchJob::addResult(const QString &xMsg)
-{
-    // A result line is laid out whole by the result window: a line holding a
-    // huge value (a received file's, a statement's) is cut to a bound.
-    constexpr qsizetype kResultLineChars = 2000;
-    const QString line = BoundedText(xMsg, kResultLineChars);
-    m_lines.append(line);
-    m_endText = QByteArray();
-    m_errorMarks += int(line.count(u"XXX"_s));
-    m_warningMarks += int(line.count(u"WWW"_s));
-    if (line.contains(u"XXX"_s))
-        ++m_errorLines;
-    if (OnResultLine)
-        OnResultLine(line);
-}
-
-void BatchJob::addResultError(const QString &xMsg)
-{
-    QStringList lines;
-    dm->addResultError(&lines, xMsg, PRID, DispatcherRun);
-    for (const QString &line : lines)
-        addResult(line);
-}
-
-void BatchJob::addResultWarning(const QString &xMsg, bool isSYSKD)
-{
-    QStringList lines;
-    dm->addResultWarning(&lines, xMsg, PRID, DispatcherRun, isSYSKD);
-    for (const QString &line : lines)
-        addResult(line);
-}
-
-void BatchJob::addResultInfo(const QString &xMsg, bool isSYSKD)
-{
-    QStringList lines;
-    dm->addResultInfo(&lines, xMsg, PRID, DispatcherRun, isSYSKD);
-    for (const QString &line : lines)
-        addResult(line);
-}
-
-void BatchJob::ShowMessage(const QString &xMsg)
-{
-    plat::messages().setWaitCursor(false);
-    if (dm)
-        dm->ShowMessage(xMsg);
-    else
-        MessageByKind(QString(), xMsg);
-}
-
-// ----- the hooks' base behaviour
-
-bool BatchJob::ExtractOption()
-{
-    for (const QString &name : RequiredFields.split(u',', Qt::SkipEmptyParts)) {
-        const JobCondition *c = Condition(plat::trim(name));
-        if (!c || c->kind == ConditionKind::Flag)
-            continue;
-        const QString value = c->kind == ConditionKind::Range
-            ? OptionRange(c->name).first + OptionRange(c->name).second
-            : plat::trim(Option(c->name));
-        if (!value.isEmpty())
-            continue;
-        FConditionFault = c->caption + u" 不可空白"_s;
-        addResult(u"XXX "_s + FConditionFault);
-        return false;
-    }
-    return true;
-}
-
-bool BatchJob::ConditionRefused(const QString &xName, const QString &xReason)
-{
-    const JobCondition *c = Condition(xName);
-    const QString caption = c && !c->caption.isEmpty() ? c->caption : xName;
-    FConditionFault = caption + u':' + plat::trim(Option(xName));
-    if (!xReason.isEmpty())
-        FConditionFault += u' ' + xReason;
-    return false;
-}
-
-void BatchJob::MakeMainSQL()
-{
-    FFinalMessage.clear();
-    FCommits = FRollBacks = FErrors = FWarnings = 0;
-}
-
-void BatchJob::OnBatchEnter()
-{
-    FStartTime = plat::now();
-}
-
-bool BatchJob::BeforeOneBatch()
-{
-    FIsAffected = true;
-    return true;
 }
 
 // ----- services of the jobs
@@ -1132,7 +330,7 @@ bool BatchJob::RunSQL(TADOQuery *xWhichQuery, const QVariant &xTerms, int xStart
 }
 
 bool BatchJob::RunSQLInChunks(TADOQuery *xWhichQuery, const QVariant &xTerms, int xChunkRows,
-    const std::function<void()> &xEach, bool xShowMessage)
+    const std::function<bool()> &xEach, bool xShowMessage)
 {
     Glb->runSqlError.clear();
     // What the reader throws reaches the caller as it was thrown, not as a failure of the statement.
@@ -1140,7 +338,7 @@ bool BatchJob::RunSQLInChunks(TADOQuery *xWhichQuery, const QVariant &xTerms, in
     std::exception_ptr thrown;
     const auto reader = [&xEach, &thrown] {
         try {
-            xEach();
+            return xEach();
         } catch (...) {
             thrown = std::current_exception();
             throw ReaderFailed();

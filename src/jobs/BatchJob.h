@@ -8,8 +8,8 @@
 //     OnOneBatch (DoOneBatch in a transaction of its own on BatchConnect) and
 //     AfterOneBatch; OnBatchExit. No row: "無符合之資料!!", no OnBatchExit.
 //     qryMain is read whole, or forward a chunk at a time when the job sets
-//     FReadsForward (readsForward()). Rows read forward commit in groups: each
-//     document a savepoint of its group's transaction (DocumentGroup).
+//     FReadsForward (readsForward()). Rows read forward commit in groups
+//     (DocumentGroup.h).
 //   free route (MakeMainSQL sets FHaveMainSQL False): OnBatchEnter, SelfBatch
 //     (which calls FreeBatch), OnBatchExit, without a transaction of the driver.
 //
@@ -24,6 +24,7 @@
 #include "core/DbTypes.h"
 #include "core/JobOptions.h"
 #include "core/ResultLineStore.h"
+#include "jobs/DocumentGroup.h"
 #include "jobs/PeriodTurn.h"
 
 #include <QDateTime>
@@ -176,9 +177,8 @@ public:
     };
     // A run from a form goes on, or any run of this program (RunInProgress).
     static bool ForegroundRunning();
-    // The longest a group of documents read forward stays uncommitted (in milliseconds,
-    // past its last document): a chunk's documents commit together within it.
-    static constexpr qint64 kDocumentGroupMs = 200;
+    // The longest a group of documents read forward stays uncommitted (DocumentGroup.h).
+    static constexpr qint64 kDocumentGroupMs = DocumentGroup::kBoundMs;
 
     // ----- the result
     bool FHaveMainSQL = true;
@@ -217,12 +217,12 @@ public:
     virtual void DoOneBatch() { }
     virtual void AfterOneBatch() { }
     virtual void OtherBatch() { }
-    // DoOneBatch in a transaction of its own; counts a commit or a rollback (whose line
-    // names CurrentDocument).
+    // DoOneBatch in a transaction of its own (InTransaction); counts a commit or a
+    // rollback (whose line names CurrentDocument).
     void OnOneBatch();
     // The current row's document as its failure line names it ("230-00001002330"), or empty.
     virtual QString CurrentDocument() const { return {}; }
-    // OtherBatch in a transaction of its own; True when committed.
+    // OtherBatch in a transaction of its own (InTransaction); True when committed.
     bool DoOtherBatch();
     virtual void RecordLog(const QString &xText) { addResult(xText); }
 
@@ -234,9 +234,10 @@ public:
         TADOQuery *xWhichQuery, const QString &xSql, const QVariant &xTerms, int xStart, bool xShowMessage);
     // RunSQL of a SELECT whose rows are read forward once, a chunk of at most
     // xChunkRows at a time: xEach runs with each chunk as the query's rows (on its
-    // first row), so a large result is never held whole. The query is closed after.
+    // first row), so a large result is never held whole, and answers whether the rows
+    // go on (false: the rest is left unread). The query is closed after.
     bool RunSQLInChunks(TADOQuery *xWhichQuery, const QVariant &xTerms, int xChunkRows,
-        const std::function<void()> &xEach, bool xShowMessage);
+        const std::function<bool()> &xEach, bool xShowMessage);
     // Expands "##" and "$$" in the SQL of the named query (qryMain, qryTemp, qryOther) or of all for "All".
     void TransSqlCommand(const QString &xQueryName);
     // The common parameter of a name "SYS" + three digits; empty without a message for a bad name.
@@ -313,6 +314,11 @@ protected:
     // (OnIdle), and a stop asked for (where the job allows one) ends the rows or
     // the walk, said once a run. True when they end here.
     bool StopBeforeNext();
+    // xWork in a transaction of its own (a savepoint within one already open): committed
+    // when it answers true; rolled back when it answers false (xWhy: the statement's
+    // error RunSQL left) or throws (xWhy: its FailureText). True when committed. A
+    // transaction that cannot begin throws.
+    bool InTransaction(const std::function<bool()> &xWork, QString &xWhy);
 
 private:
     QList<JobCondition> m_conditions;
@@ -328,17 +334,12 @@ private:
     QString conditionValue(const JobCondition &xCondition) const;
     void runPerRow();
     void runPerRowForward();
-    // The open group of documents read forward; null where documents commit alone.
-    struct DocumentGroup;
+    // The group of the documents read forward; null where documents commit alone.
     std::unique_ptr<DocumentGroup> m_group;
-    // Before a document: the group's transaction begun when none is open.
-    void openGroup();
-    // After a document (xCounted: counted as a commit): a group the database rolled back
-    // is told, one due is committed.
+    // After a document (xCounted: counted as a commit; xReason: its failure).
     void documentDone(bool xCounted, const QString &xReason);
-    // Commits the group (a failed commit: its documents counted as failures).
-    void closeGroup();
-    void groupLost(const QString &xReason);
+    // A lost group's documents counted as failures, in one line naming them.
+    void groupLost(const DocumentGroup::Loss &xLoss);
     // The driver's document: the current row of the main query through the row hooks;
     // false when the rows end here.
     bool runOneRow();
@@ -346,6 +347,14 @@ private:
     // Waits until no other run of the job holds one of its months; false when stopped
     // meanwhile or the turn cannot be asked for (said in the lines).
     bool takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
+    // The turn taken and held by the run, its vouchers' months whole (WholePeriod) or
+    // marked as rewritten; false when the run cannot go on (said in the lines).
+    bool turnTaken(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
+    // The run's turn still held (looked at every so often); otherwise said, once.
+    bool turnHeld();
+    // A run that rewrote its months and reached its end (xOk, neither stopped nor ended
+    // early) clears their mark.
+    void turnEnded(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, bool xOk);
     PeriodTurn *m_turn = nullptr; // the run's turn while it holds one
     const void *m_turnCaller = nullptr; // the run this one was called from, sharing its turn
     QElapsedTimer m_turnChecked; // the turn last found held
@@ -362,4 +371,15 @@ private:
     // False after refusing, with its caption, a condition holding a control character
     // or a file or folder condition that cannot be one.
     bool conditionTextsTaken();
+    // The option text read and the conditions taken (ExtractOption); false after
+    // refusing them (said).
+    bool conditionsTaken();
+    // The steps of Execute. Another run of this program in progress refuses the run
+    // (said in a line): true then.
+    bool refused(bool xClearResult);
+    // The conditions taken and the main query made; false when the run ends here (said).
+    bool prepared();
+    // The driver's route, a wait for another's lock said meanwhile, the turn's end
+    // (turnEnded) and the run's (finishRun); false when the route failed.
+    bool route(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
 };

@@ -180,6 +180,7 @@ void ReturnAmountsJob::DoSUM_TAXMC()
         [this] {
             for (; !qryTemp.eof(); qryTemp.next())
                 sumVoucherRow();
+            return true;
         },
         true);
     if (Fchk07 == u"Y"_s)

@@ -388,6 +388,7 @@ bool TAXPB03Job::BeforeOneBatch()
         [this] {
             for (; !qryVouchers.eof(); qryVouchers.next())
                 OnOneBatch();
+            return true;
         },
         true);
     return false;
@@ -455,7 +456,7 @@ bool TAXPB03Job::InsertTAXMF(const QString &xMF003, const QString &xMF007, const
         const QVariantList values { v(u"MC001"_s), v(u"MC002"_s), xMF003, v(u"MC005"_s), FinalSerial(FMF005),
             v(u"MC007"_s), xMF007, xMF008, v(u"MC010"_s), v(u"MC011"_s), v(u"MC012"_s), v(u"MC013"_s),
             v(u"MC014"_s), v(u"MC015"_s), xMF015, v(u"MC027"_s), xMF017, u"1"_s };
-        if (inTransaction([&] { return dm->RunSQL(&InsertMF, values, 0, false); }, error))
+        if (InTransaction([&] { return dm->RunSQL(&InsertMF, values, 0, false); }, error))
             return true;
     }
     // Left out of the file: said, not silent.
@@ -520,23 +521,6 @@ QString journalInsert(int xRows)
 }
 
 } // namespace
-
-bool TAXPB03Job::inTransaction(const std::function<bool()> &xWork, QString &xError)
-{
-    plat::db::Transaction transaction(BatchConnect);
-    try {
-        Glb->runSqlError.clear();
-        if (xWork()) {
-            transaction.commit();
-            return true;
-        }
-        xError = Glb->runSqlError;
-    } catch (const std::exception &e) {
-        xError = plat::errorText(e);
-    }
-    transaction.rollback();
-    return false;
-}
 
 std::unique_ptr<plat::db::DocumentLock> TAXPB03Job::serialsTurn()
 {
@@ -604,7 +588,7 @@ bool TAXPB03Job::undoRenumbering(QString &xError)
         if (highest.isNull())
             break;
         const QVariantList range { highest.toInt() - kStepRows + 1, highest.toInt() };
-        if (!inTransaction(
+        if (!InTransaction(
                 [&] {
                     for (const auto &statement : prepared)
                         if (!dm->RunSQL(statement.get(), range, 0, false))
@@ -658,7 +642,7 @@ bool TAXPB03Job::Renumber()
             kind = u" AND SUBSTRING(MF003,1,1)='2' "_s;
         else if (Fcbo03 == u"2"_s)
             kind = u" AND SUBSTRING(MF003,1,1)='3' "_s;
-        const bool finished = inTransaction(
+        const bool finished = InTransaction(
             [&] {
                 return (Staged()
                            || dm->JustDoSQL(&qryDelete,
@@ -697,7 +681,7 @@ void TAXPB03Job::updateSerial(
     for (int attempt = 1; attempt <= 50; ++attempt) {
         ++xCounter;
         const QString serial = xFinal ? FinalSerial(xCounter) : TemporarySerial(xCounter);
-        if (inTransaction([&] { return xRun(serial); }, error))
+        if (InTransaction([&] { return xRun(serial); }, error))
             return;
     }
     // The renumbering ends here, undone whole.
@@ -796,6 +780,7 @@ void TAXPB03Job::renumberPass(TADOQuery &xList, bool xFinal, bool xStaged)
             }
             renumberStep(step, counter, xFinal, xStaged);
             step.clear();
+            return true;
         },
         true);
 }
@@ -804,11 +789,11 @@ void TAXPB03Job::renumberStep(const QList<ListedRow> &xRows, int &xCounter, bool
 {
     QString error;
     const int entries = m_entries;
-    const bool done = inTransaction(
+    const bool done = InTransaction(
         [&] {
             QString refused;
             int counter = xCounter;
-            if (inTransaction([&] { return stepAtOnce(xRows, counter, xFinal, xStaged); }, refused)) {
+            if (InTransaction([&] { return stepAtOnce(xRows, counter, xFinal, xStaged); }, refused)) {
                 xCounter = counter;
                 return true;
             }
@@ -916,7 +901,7 @@ int TAXPB03Job::ReMC006(bool xPrompt)
         }
         const QVariantList values { serial, company, month, old };
         QString error;
-        if (!inTransaction(
+        if (!InTransaction(
                 [&] {
                     return dm->RunSQL(&setSerial, values, 0, false)
                         && dm->RunSQL(&setLines, values, 0, false);
@@ -1029,6 +1014,7 @@ void TAXPB03Job::writeVoucherLines()
                 else
                     ++refused;
             }
+            return true;
         },
         true);
     if (!temporary.isEmpty()) {

@@ -133,9 +133,6 @@ private:
     // One serial update with at most 50 counters; throws, naming xWhat, when every one failed.
     void updateSerial(
         std::function<bool(const QString &)> xRun, int &xCounter, bool xFinal, const QString &xWhat);
-    // xWork in a transaction of its own (a savepoint within an open one): committed when it
-    // answers true; rolled back when it answers false or throws, false with the reason then.
-    bool inTransaction(const std::function<bool()> &xWork, QString &xError);
     // The turn of the process that renumbers or repairs serials (one at a time, whatever
     // their months), waited for.
     std::unique_ptr<plat::db::DocumentLock> serialsTurn();

@@ -172,6 +172,43 @@ TEST_F(BatchJobTest, StopBetweenRowsKeepsTheCommittedRows)
     EXPECT_FALSE(j->calls.contains(u"Before B"_s));
 }
 
+// Rows read forward, a chunk at a time, that the job ends (EndRows) within the first
+// chunk: no row of a later chunk is worked, and the run ends as any other.
+TEST_F(BatchJobTest, RowsReadForwardEndedEarlyReadNoLaterChunk)
+{
+    class Forward : public JOBT01Job {
+    public:
+        using JOBT01Job::JOBT01Job;
+        void MakeMainSQL() override
+        {
+            JOBT01Job::MakeMainSQL();
+            FReadsForward = true;
+            qryMain.setSQL(u"SELECT ID FROM $$JOBSRC ORDER BY ID"_s); // a forward read's values come with it
+        }
+        void DoOneBatch() override
+        {
+            JOBT01Job::DoOneBatch();
+            if (id() == u"R0100")
+                EndRows();
+        }
+    };
+    {
+        plat::db::Transaction load(dm->ADOConnection1);
+        for (int n = 1; n <= 600; ++n)
+            dm->ADOConnection1.execute(
+                u"INSERT INTO JOBSRC (ID) VALUES ('R%1')"_s.arg(n, 4, 10, QChar(u'0')));
+        load.commit();
+    }
+    Forward j(dm.get());
+    ASSERT_TRUE(j.Prepare());
+    EXPECT_TRUE(j.Execute());
+    EXPECT_EQ(j.calls.filter(u"Do "_s).size(), 3 + 100); // A, B, C and R0001 to R0100
+    EXPECT_EQ(j.calls.last(), u"OnBatchExit"_s);
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"103"_s });
+    EXPECT_EQ(j.FCommits, 103);
+    EXPECT_EQ(j.FErrors, 0) << j.resultText().toStdString();
+}
+
 TEST_F(BatchJobTest, DoOtherBatchCommitsOrRollsBack)
 {
     class Other : public JOBT01Job {

@@ -123,7 +123,7 @@ void Connection::select(PreparedStatement &statement, const QList<BoundValue> &p
 }
 
 void Connection::selectInChunks(PreparedStatement &statement, const QList<BoundValue> &params, int chunkRows,
-    Rows &into, const std::function<void(Rows &)> &each)
+    Rows &into, const std::function<bool(Rows &)> &each)
 {
     session().selectPreparedInChunks(statement, params, commandTimeout, chunkRows, into, each);
 }

@@ -55,7 +55,7 @@ public:
     void select(PreparedStatement &statement, const QList<BoundValue> &params, Rows &into);
     // The rows a chunk at a time (see Session::selectPreparedInChunks).
     void selectInChunks(PreparedStatement &statement, const QList<BoundValue> &params, int chunkRows,
-        Rows &into, const std::function<void(Rows &)> &each);
+        Rows &into, const std::function<bool(Rows &)> &each);
     qint64 execute(PreparedStatement &statement, const QList<BoundValue> &params = {});
 
     void beginTrans();

@@ -730,7 +730,7 @@ qint64 Query::execSQL()
     return m_rowsAffected;
 }
 
-void Query::openInChunks(int chunkRows, const std::function<void()> &xEach)
+void Query::openInChunks(int chunkRows, const std::function<bool()> &xEach)
 {
     close();
     Connection &c = conn();
@@ -754,7 +754,7 @@ void Query::openInChunks(int chunkRows, const std::function<void()> &xEach)
         open();
         m_chunk = nullptr;
         first();
-        xEach();
+        return xEach();
     });
 }
 

@@ -180,9 +180,10 @@ public:
 
     // Runs the SELECT forward once, holding no more than chunkRows of its rows:
     // each chunk in turn is the query's rows (open, on its first row) while
-    // xEach runs, then the next replaces it; the query is closed at the end. For
-    // a reader of every row of a large result (a whole period's vouchers).
-    void openInChunks(int chunkRows, const std::function<void()> &xEach);
+    // xEach runs, then the next replaces it while xEach answers true (false: the
+    // rows end there); the query is closed at the end. For a reader of every row
+    // of a large result (a whole period's vouchers).
+    void openInChunks(int chunkRows, const std::function<bool()> &xEach);
     // While openInChunks reads: the statement's rows in all, as the driver knew them
     // before the first chunk; -1 when it could not tell.
     qint64 forwardRowCount() const { return m_forwardRows; }

@@ -47,10 +47,11 @@ public:
     }
     // The rows of a SELECT a chunk at a time, for a reader that need not hold them
     // all: `each` gets up to chunkRows rows in `into` (its lists reused), then the
-    // next ones, and once more the rest at the end (none when no row is left). The
-    // default reads them all at once and gives them in one chunk.
+    // next ones, and once more the rest at the end (none when no row is left), while
+    // it answers true (false: the rows not handed yet are left). The default reads
+    // them all at once and gives them in one chunk.
     virtual void selectPreparedInChunks(PreparedStatement &statement, const QList<BoundValue> &params,
-        int timeoutSeconds, int chunkRows, Rows &into, const std::function<void(Rows &)> &each)
+        int timeoutSeconds, int chunkRows, Rows &into, const std::function<bool(Rows &)> &each)
     {
         (void)chunkRows;
         selectPrepared(statement, params, timeoutSeconds, into);

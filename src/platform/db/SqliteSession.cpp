@@ -1369,7 +1369,7 @@ public:
     // Steps the statement while the reader takes each chunk: it may run other
     // statements meanwhile (the chunks' reader is not handed on to them).
     void selectPreparedInChunks(PreparedStatement &statement, const QList<BoundValue> &params, int,
-        int chunkRows, Rows &into, const std::function<void(Rows &)> &each) override
+        int chunkRows, Rows &into, const std::function<bool(Rows &)> &each) override
     {
         m_chunks = &each;
         m_chunkRows = std::max(1, chunkRows);
@@ -1960,13 +1960,15 @@ private:
             }
         };
         // Rows read in chunks go to their reader chunk by chunk (not to a statement it runs).
-        const std::function<void(Rows &)> *chunks = out ? std::exchange(m_chunks, nullptr) : nullptr;
+        const std::function<bool(Rows &)> *chunks = out ? std::exchange(m_chunks, nullptr) : nullptr;
         const int chunkRows = m_chunkRows;
+        // Whether the reader takes more.
         const auto handChunk = [&] {
             out->rows.resize(count);
             settleTypes();
-            (*chunks)(*out);
+            const bool more = (*chunks)(*out);
             count = 0;
+            return more;
         };
         // The row the statement `from` stands on, as the next row of `out`.
         const auto readRow = [&](sqlite3_stmt *from) {
@@ -2098,13 +2100,14 @@ private:
             if (count == 0 && handed < rows)
                 throw DbError(u"The rows of a forward read were lost from its copy before they were read."_s);
             handed += count;
-            handChunk();
+            if (!handChunk())
+                return;
         } while (handed < rows);
     }
 
     bool m_isolated;
     // The reader of the rows of the next statement that returns them in chunks.
-    const std::function<void(Rows &)> *m_chunks = nullptr;
+    const std::function<bool(Rows &)> *m_chunks = nullptr;
     int m_chunkRows = 0;
     std::shared_ptr<Physical> m_physical;
     QString m_current;

@@ -433,6 +433,7 @@ TEST(QueryInChunks, EachChunkInTurnHoldsAtMostItsRowsInOrder)
                 c.execute(u"INSERT INTO SEEN (N) VALUES (?)"_s,
                     { { FieldType::Integer, 0, q.fieldByName(u"N"_s).asInteger() } });
             }
+            return true;
         });
         EXPECT_FALSE(q.active());
         EXPECT_LE(most, k.chunk);
@@ -460,6 +461,7 @@ TEST(QueryInChunks, ALaterChunksFractionsAreKept)
     q.openInChunks(2, [&] {
         for (; !q.eof(); q.next())
             read << q.fieldByName(u"B"_s).asString();
+        return true;
     });
     EXPECT_EQ(read, (QStringList { u"10"_s, u"20"_s, u"30.25"_s, u"40.5"_s, u"0.125"_s }));
 }
@@ -490,6 +492,7 @@ TEST(QueryInChunks, NestedFailedAndRolledBackReadsLeaveTheOthersWhole)
                 if (xWithin && read.size() == 1)
                     xWithin();
             }
+            return true;
         });
         return read;
     };
@@ -582,6 +585,7 @@ TEST(QueryInChunks, TheReadersWritesWaitOutAnotherWriterAndTheLogStaysSmall)
             }
             largestLog = std::max(largestLog, QFileInfo(file + u"-wal"_s).size());
         }
+        return true;
     });
     EXPECT_EQ(othersCommits, 4);
     EXPECT_EQ(failures, 0);

@@ -1,0 +1,176 @@
+// BatchJob: a run's turn over its months (PeriodTurn.h), waited for before the route
+// and looked at between documents.
+#include "jobs/BatchJob.h"
+
+#include "core/Global.h"
+#include "core/Messages.h"
+#include "data/dmBase.h"
+#include "platform/Errors.h"
+#include "platform/TerminationSignals.h"
+#include "platform/TrimText.h"
+#include "platform/db/Connection.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often a run looks whether its turn is still held (a lock file removed).
+constexpr qint64 kTurnCheckMs = 200;
+
+} // namespace
+
+std::function<void(const QString &)> &BatchJob::UnattendedOutput()
+{
+    static std::function<void(const QString &)> output;
+    return output;
+}
+
+int BatchJob::UnattendedWaitSeconds()
+{
+    bool ok = false;
+    const int seconds = plat::trim(dm->DoGetCMSKB(u"_UNATTENDED_WAIT_SEC"_s, QString(), u"N"_s,
+                                       u"無人看管之批次等待其他作業結束最多幾秒(空白:1800)"_s))
+                            .toInt(&ok);
+    return ok && seconds >= 0 ? seconds : 1800;
+}
+
+bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
+{
+    const auto [from, to] = PeriodMonths();
+    const MonthSpan months = from.isEmpty() && to.isEmpty() ? MonthSpan() : MonthSpan::of(from, to);
+    if (months.isEmpty() && xVouchers.use == VoucherUse::None)
+        return true;
+    const QString name = FPeriodName.isEmpty() ? PRID : FPeriodName;
+    const QString period
+        = (xVouchers.use == VoucherUse::None ? months
+                                             : MonthSpan::of(xVouchers.first, xVouchers.last).united(months))
+              .text();
+    QElapsedTimer waited;
+    waited.start();
+    bool said = false;
+    const auto waitEnds = qScopeGuard([this, &said] {
+        if (said && OnWaitingTurn)
+            OnWaitingTurn(false);
+    });
+    const qint64 limitMs = Unattended ? qint64(UnattendedWaitSeconds()) * 1000 : -1;
+    for (;;) {
+        try {
+            if (xTurn.tryTake(this, m_turnCaller, name, months, xVouchers)) {
+                if (said)
+                    addResult(LangText(u"等待 %1 秒後開始執行"_s, u"started after waiting %1 s"_s)
+                                  .arg(waited.elapsed() / 1000));
+                return true;
+            }
+        } catch (const std::exception &e) {
+            addResultError(LangText(u"無法取得執行期間鎖定: "_s, u"the period cannot be locked: "_s)
+                + plat::errorText(e));
+            return false;
+        }
+        if (!said) {
+            QString line = LangText(u"另一個 %1 正在執行同期間(%2)的資料, 等待其結束後再執行..."_s,
+                u"another run of %1 is working on the same months (%2): waiting for it to end..."_s)
+                               .arg(xTurn.InTheWay(), period);
+            if (limitMs >= 0)
+                line += LangText(u"(最多等待 %1 秒)"_s, u" (at most %1 s)"_s).arg(limitMs / 1000);
+            addResult(line);
+            said = true;
+            if (OnWaitingTurn)
+                OnWaitingTurn(true);
+            // Nobody watches: the wait is told where it can be seen meanwhile.
+            if (Unattended) {
+                if (UnattendedOutput())
+                    UnattendedOutput()(PRID + u": "_s + line);
+                if (SaveLog)
+                    dm->SetSysmsgUtf8(PRID, FCompanyID, FUserID, Glb->ComputerName, line.toUtf8());
+            }
+        }
+        if (OnIdle)
+            OnIdle();
+        if (StopRequested()) {
+            sayStopped();
+            return false;
+        }
+        if (limitMs >= 0 && waited.elapsed() >= limitMs) {
+            addResultError(LangText(
+                u"等待 %1 結束已 %2 秒, 放棄執行!"_s, u"waited %2 s for the run of %1 to end: not run!"_s)
+                               .arg(xTurn.InTheWay())
+                               .arg(waited.elapsed() / 1000));
+            return false;
+        }
+        QThread::msleep(100);
+    }
+}
+
+bool BatchJob::turnTaken(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
+{
+    if (!takePeriodTurn(xTurn, xVouchers))
+        return false;
+    m_turn = &xTurn;
+    m_turnChecked.start();
+    if (xVouchers.use != VoucherUse::None && xVouchers.use != VoucherUse::Rewrites && !FChecksPeriodItself
+        && !WholePeriod())
+        return false;
+    if (xVouchers.use == VoucherUse::Rewrites) {
+        try {
+            xTurn.markRewriting(xVouchers, PRID, Glb->ComputerName);
+        } catch (const std::exception &e) {
+            addResultError(LangText(u"無法標示重新產生中之期間: "_s, u"the period cannot be marked: "_s)
+                + plat::errorText(e));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BatchJob::WholePeriod()
+{
+    if (!m_turn)
+        return true;
+    QString refusal;
+    try {
+        refusal = m_turn->halfMade(VoucherMonths());
+    } catch (const std::exception &e) {
+        refusal = LangText(u"無法讀取重新產生中之期間: "_s, u"the marked periods cannot be read: "_s)
+            + plat::errorText(e);
+    }
+    if (refusal.isEmpty())
+        return true;
+    addResult(u"XXX "_s + refusal);
+    ShowMessage(refusal);
+    return false;
+}
+
+bool BatchJob::turnHeld()
+{
+    // A turn whose lock file was removed or replaced keeps nobody out any more.
+    if (m_turn && m_turnChecked.isValid() && m_turnChecked.elapsed() >= kTurnCheckMs) {
+        m_turnChecked.start();
+        if (!m_turn->held()) {
+            if (!m_stopSaid)
+                addResultError(LangText(u"執行期間鎖定已失效(鎖定檔被移除或取代), 中斷執行!"_s,
+                    u"the run's turn is lost (its lock file was removed or replaced): stopped!"_s));
+            m_stopSaid = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void BatchJob::turnEnded(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, bool xOk)
+{
+    // A run stopped, signalled, ended early or failed whole leaves its months marked.
+    const bool stopped = m_stopSaid || plat::terminationSignal() != 0 || (m_stopRequested && AllowStop);
+    if (xVouchers.use == VoucherUse::Rewrites && xOk && !stopped && !m_walkEndedEarly) {
+        try {
+            xTurn.markEnded(xVouchers, PRID);
+        } catch (const std::exception &e) {
+            addResultError(
+                LangText(u"無法清除重新產生中之期間標示: "_s, u"the period's mark cannot be cleared: "_s)
+                + plat::errorText(e));
+        }
+    }
+}
