@@ -29,7 +29,7 @@ option(QN_DEBUG_INFO "Debug information in the libraries of an optimised build" 
 
 # A build that only runs the tests (CI) leaves the libraries unoptimised: -O0
 # compiles a batch in about two thirds of the time of -O1 (code generation is
-# most of it), and the tests, waiting on SQLite, Qt and their peers, run as fast.
+# most of it); the tests then take about a quarter longer, less than the build saves.
 option(QN_LIGHT_OPTIMISATION "Libraries unoptimised (-O0) instead of the build type's level" OFF)
 
 # CI compiles the two libraries and the test executables in batches of sources
