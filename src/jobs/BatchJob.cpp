@@ -1,28 +1,23 @@
+// BatchJob: the context, the connection, the one run at a time in a program, Execute's
+// steps, and the services of the jobs.
 #include "jobs/BatchJob.h"
 
-#include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/Messages.h"
-#include "core/SqlBuilders.h"
 #include "core/SqlRunner.h"
-#include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "jobs/ProgramRights.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/NumberText.h"
-#include "platform/Process.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TrimText.h"
 #include "platform/db/Connection.h"
 
-#include <QElapsedTimer>
 #include <QScopeGuard>
-#include <QThread>
 #include <algorithm>
 #include <exception>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 

@@ -18,6 +18,8 @@
 // counts and the result go to the call record (and to the job's own queue row
 // when it has one), and the result to SYSMSG when SaveLog is set. A run can be
 // stopped between rows; rows already committed stay.
+//
+// The class is declared by mechanism below, each section naming the file that holds it.
 #pragma once
 #include "qn_export.h"
 
@@ -40,7 +42,7 @@ class TdmBase;
 
 // A program started by the dispatcher as a program of its own finishes its queue
 // row (the key "KA001=<date>,KA002=<time>") itself: the schedule log of its kind
-// ("批次", "報表") with the result text, and the counts.
+// ("批次", "報表") with the result text, and the counts (BatchJobResult.cpp).
 QN_CORE_EXPORT void FinishOwnQueueRow(TdmBase &xDm, const QString &xQueueKey, const QString &xPRID,
     const QString &xKind, const QString &xText, int xErrors, int xWarnings, int xCommits, int xRollBacks);
 
@@ -49,7 +51,7 @@ QN_CORE_EXPORT void FinishOwnQueueRow(TdmBase &xDm, const QString &xQueueKey, co
 QN_CORE_EXPORT bool RunSQLWithErrorLine(TdmBase &xDm, TADOQuery *xWhichQuery, const QVariant &xTerms,
     int xStart, bool xShowMessage, const std::function<void(const QString &)> &xAddError);
 
-// How a condition's option value reads.
+// How a condition's option value reads (the conditions: BatchJobConditions.cpp).
 enum class ConditionKind { Text, Flag, Range, List, Choice };
 
 // A condition of a job: the component name its option carries, the caption the
@@ -80,6 +82,8 @@ public:
     BatchJob(const BatchJob &) = delete;
     BatchJob &operator=(const BatchJob &) = delete;
 
+    // ===== The context, the connection and the run (BatchJob.cpp)
+public:
     // ----- context, set by whoever runs the job
     TdmBase *dm = nullptr;
     QString PRID;
@@ -99,6 +103,7 @@ public:
     QString QueueKey; // "KA001=<date>,KA002=<time>": the job writes its own queue row
     bool CheckPower = false; // the user's rights to PRID are checked
     bool IsReBuildSQL = true; // the audit columns are added to INSERT and UPDATE texts
+    QString DateType, DateSign; // the user's date style and separator
     // Takes the data module's user, company and database.
     void TakeContext();
 
@@ -111,33 +116,6 @@ public:
     // True while the run waits for another run over its months (a stop ends it there,
     // whether or not the job allows one later), false once the wait is over.
     std::function<void(bool)> OnWaitingTurn;
-
-    // ----- conditions
-    const QList<JobCondition> &Conditions() const { return m_conditions; }
-    const JobCondition *Condition(const QString &xName) const;
-    // Sets the default of a declared condition.
-    void SetDefault(const QString &xName, const QString &xValue);
-    void SetRequired(const QString &xName, bool xRequired);
-    // Fills in the defaults that come from the database (a stored path, the
-    // server's edition); run by Prepare.
-    virtual void InitDefaults() { }
-    // The option's value, or the condition's default when the options lack it.
-    QString Option(const QString &xName) const;
-    bool OptionFlag(const QString &xName) const;
-    std::pair<QString, QString> OptionRange(const QString &xName) const;
-    QStringList OptionList(const QString &xName) const;
-    // The condition of the named option on xField, appended to xWhere (oper: the
-    // joining text of a range, the compare of a text); a refused value adds its
-    // error line, shows its warning and aborts silently.
-    void AddWhere(QString &xWhere, const QString &xName, const QString &xField,
-        const QString &xOper = QStringLiteral(" AND "));
-    // The days of a date range that a job walks: both ends given, real dates, the
-    // start not after the end. Otherwise the range is refused as AddWhere refuses.
-    std::pair<QDate, QDate> DateRange(const QString &xName);
-    // The comma-separated names of the conditions that must hold a value.
-    QString RequiredFields;
-    // "條件:" + caption=value of every condition, or empty.
-    QString ConditionText() const;
 
     // ----- running
     // The user's rights when CheckPower (a refusal is told); the company
@@ -156,12 +134,6 @@ public:
     static QString RunInProgress();
     // The refusal of another run while one goes on (naming it), or empty.
     static QString RunInProgressRefusal();
-    // The longest an unattended run waits for another run's turn (seconds): the site
-    // parameter "_UNATTENDED_WAIT_SEC", 1800 when it is not set.
-    int UnattendedWaitSeconds();
-    // Where an unattended run's notices go as they are said (standard output of a
-    // program run with "/R:"); empty: only the result and the message log.
-    static std::function<void(const QString &)> &UnattendedOutput();
     // False for a job whose rows depend on work done before them in the same
     // run: it is not stopped between rows and its form offers no stop.
     bool AllowStop = true;
@@ -177,54 +149,11 @@ public:
     };
     // A run from a form goes on, or any run of this program (RunInProgress).
     static bool ForegroundRunning();
-    // The longest a group of documents read forward stays uncommitted (DocumentGroup.h).
-    static constexpr qint64 kDocumentGroupMs = DocumentGroup::kBoundMs;
-
-    // ----- the result
-    bool FHaveMainSQL = true;
-    int FCommits = 0, FRollBacks = 0, FErrors = 0, FWarnings = 0;
-    QString FFinalMessage;
-    QDateTime FStartTime;
-    QString DateType, DateSign; // the user's date style and separator
-    QStringList ResultLines() const { return m_lines.toList(); }
-    QString resultText() const { return m_lines.text(); }
-    QByteArray resultUtf8() const { return m_endText.isNull() ? m_lines.utf8Text() : m_endText; }
-    // The result text goes into the call record too (a headless run hands it back itself).
-    bool TextToCallWork = true;
-    // The result lines so far that report an error ("XXX").
-    int ErrorLineCount() const { return m_errorLines; }
-    void clearResult();
-    virtual void addResult(const QString &xMsg);
-    void addResultError(const QString &xMsg);
-    void addResultWarning(const QString &xMsg, bool isSYSKD = false);
-    void addResultInfo(const QString &xMsg, bool isSYSKD = false);
-    void setQrErrorDescript(const QString &xText) { addResult(xText); }
-    void ShowMessage(const QString &xMsg);
 
     // ----- components
     TADOConnection BatchConnect; // the job's connection to the company database
     TADOQuery qryMain, qryTemp, qryOther; // on BatchConnect
     QVariant FqryTemp; // an empty parameter array
-
-    // ----- the hooks
-    virtual bool ExtractOption();
-    virtual void MakeMainSQL();
-    virtual void OnBatchEnter();
-    virtual void OnBatchExit() { }
-    virtual void SelfBatch() { FreeBatch(); }
-    virtual void FreeBatch() { }
-    virtual bool BeforeOneBatch();
-    virtual void DoOneBatch() { }
-    virtual void AfterOneBatch() { }
-    virtual void OtherBatch() { }
-    // DoOneBatch in a transaction of its own (InTransaction); counts a commit or a
-    // rollback (whose line names CurrentDocument).
-    void OnOneBatch();
-    // The current row's document as its failure line names it ("230-00001002330"), or empty.
-    virtual QString CurrentDocument() const { return {}; }
-    // OtherBatch in a transaction of its own (InTransaction); True when committed.
-    bool DoOtherBatch();
-    virtual void RecordLog(const QString &xText) { addResult(xText); }
 
     // ----- services of the jobs
     bool PrepareSQL(TADOQuery *xWhichQuery, const QString &xSql);
@@ -251,6 +180,54 @@ public:
     virtual TADOQuery *FindQuery(const QString &xName);
 
 protected:
+    // The text of a failure for its line: a wait for another's lock given up or past
+    // its limit said as such (not as the driver's "database is locked").
+    QString FailureText(const std::exception &xError) const;
+
+private:
+    bool m_running = false;
+    qint64 m_lockWaitedMs = 0; // the run's last wait for another's lock
+    bool m_lockWaitGivenUp = false; // and whether a stop gave it up
+    // The steps of Execute. Another run of this program in progress refuses the run
+    // (said in a line): true then.
+    bool refused(bool xClearResult);
+    // The conditions taken and the main query made; false when the run ends here (said).
+    bool prepared();
+    // The driver's route, a wait for another's lock said meanwhile, the turn's end
+    // (turnEnded) and the run's (finishRun); false when the route failed.
+    bool route(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
+
+    // ===== The conditions (BatchJobConditions.cpp)
+public:
+    const QList<JobCondition> &Conditions() const { return m_conditions; }
+    const JobCondition *Condition(const QString &xName) const;
+    // Sets the default of a declared condition.
+    void SetDefault(const QString &xName, const QString &xValue);
+    void SetRequired(const QString &xName, bool xRequired);
+    // Fills in the defaults that come from the database (a stored path, the
+    // server's edition); run by Prepare.
+    virtual void InitDefaults() { }
+    // The option's value, or the condition's default when the options lack it.
+    QString Option(const QString &xName) const;
+    bool OptionFlag(const QString &xName) const;
+    std::pair<QString, QString> OptionRange(const QString &xName) const;
+    QStringList OptionList(const QString &xName) const;
+    // The condition of the named option on xField, appended to xWhere (oper: the
+    // joining text of a range, the compare of a text); a refused value adds its
+    // error line, shows its warning and aborts silently.
+    void AddWhere(QString &xWhere, const QString &xName, const QString &xField,
+        const QString &xOper = QStringLiteral(" AND "));
+    // The days of a date range that a job walks: both ends given, real dates, the
+    // start not after the end. Otherwise the range is refused as AddWhere refuses.
+    std::pair<QDate, QDate> DateRange(const QString &xName);
+    // The comma-separated names of the conditions that must hold a value.
+    QString RequiredFields;
+    // "條件:" + caption=value of every condition, or empty.
+    QString ConditionText() const;
+    // The hook that reads the options; the base refuses a required condition left empty.
+    virtual bool ExtractOption();
+
+protected:
     // Declares a condition, in the order its form shows it; declaring a name
     // again replaces the earlier declaration in its place.
     JobCondition &DeclareCondition(const QString &xName, const QString &xCaption, ConditionKind xKind,
@@ -262,12 +239,29 @@ protected:
     bool ConditionRefused(const QString &xName, const QString &xReason = QString());
     // The condition that refused the run and why, named after "條件解析錯誤!".
     QString FConditionFault;
-    // Marks the current row's work as affecting data (a commit is counted then).
-    bool FIsAffected = false;
-    // Set by a job whose main query may hold a whole period: its rows are then read
-    // forward, a chunk at a time (the job reads only qryMain's current row and ends
-    // the rows early with EndRows()).
-    bool FReadsForward = false;
+    // The stored first and last value of a range condition (a value condition: both).
+    std::pair<QString, QString> StoredValues(const QString &xName) const;
+
+private:
+    QList<JobCondition> m_conditions;
+    QString conditionValue(const JobCondition &xCondition) const;
+    // False after refusing, with its caption, a condition holding a control character
+    // or a file or folder condition that cannot be one.
+    bool conditionTextsTaken();
+    // The option text read and the conditions taken (ExtractOption); false after
+    // refusing them (said).
+    bool conditionsTaken();
+
+    // ===== The run's turn over its months (BatchJobTurn.cpp; the turn: PeriodTurn.h)
+public:
+    // The longest an unattended run waits for another run's turn (seconds): the site
+    // parameter "_UNATTENDED_WAIT_SEC", 1800 when it is not set.
+    int UnattendedWaitSeconds();
+    // Where an unattended run's notices go as they are said (standard output of a
+    // program run with "/R:"); empty: only the result and the message log.
+    static std::function<void(const QString &)> &UnattendedOutput();
+
+protected:
     // The months whose rows a run deletes and writes again, first and last as stored
     // (read from the options once MakeMainSQL has taken them); none for a job without a
     // period. Runs of one job over overlapping months take turns, on one workstation or
@@ -285,12 +279,58 @@ protected:
     bool FChecksPeriodItself = false;
     // The name runs take turns under: PRID unless jobs that write the same rows share one.
     QString FPeriodName;
-    // The stored first and last value of a range condition (a value condition: both).
-    std::pair<QString, QString> StoredValues(const QString &xName) const;
+
+private:
+    PeriodTurn *m_turn = nullptr; // the run's turn while it holds one
+    const void *m_turnCaller = nullptr; // the run this one was called from, sharing its turn
+    QElapsedTimer m_turnChecked; // the turn last found held
+    // Waits until no other run of the job holds one of its months; false when stopped
+    // meanwhile or the turn cannot be asked for (said in the lines).
+    bool takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
+    // The turn taken and held by the run, its vouchers' months whole (WholePeriod) or
+    // marked as rewritten; false when the run cannot go on (said in the lines).
+    bool turnTaken(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
+    // The run's turn still held (looked at every so often); otherwise said, once.
+    bool turnHeld();
+    // A run that rewrote its months and reached its end (xOk, neither stopped nor ended
+    // early) clears their mark.
+    void turnEnded(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, bool xOk);
+
+    // ===== The routes and the walk of the documents (BatchJobWalk.cpp; their groups: DocumentGroup.h)
+public:
+    bool FHaveMainSQL = true;
+    // The longest a group of documents read forward stays uncommitted (DocumentGroup.h).
+    static constexpr qint64 kDocumentGroupMs = DocumentGroup::kBoundMs;
+
+    // ----- the hooks
+    virtual void MakeMainSQL();
+    virtual void OnBatchEnter();
+    virtual void OnBatchExit() { }
+    virtual void SelfBatch() { FreeBatch(); }
+    virtual void FreeBatch() { }
+    virtual bool BeforeOneBatch();
+    virtual void DoOneBatch() { }
+    virtual void AfterOneBatch() { }
+    virtual void OtherBatch() { }
+    // DoOneBatch in a transaction of its own (InTransaction); counts a commit or a
+    // rollback (whose line names CurrentDocument).
+    void OnOneBatch();
+    // The current row's document as its failure line names it ("230-00001002330"), or empty.
+    virtual QString CurrentDocument() const { return {}; }
+    // OtherBatch in a transaction of its own (InTransaction); True when committed.
+    bool DoOtherBatch();
+    virtual void RecordLog(const QString &xText) { addResult(xText); }
+
+protected:
+    // Marks the current row's work as affecting data (a commit is counted then).
+    bool FIsAffected = false;
+    // Set by a job whose main query may hold a whole period: its rows are then read
+    // forward, a chunk at a time (the job reads only qryMain's current row and ends
+    // the rows early with EndRows()).
+    bool FReadsForward = false;
     bool readsForward() const { return FReadsForward; }
     // The rows a forward read hands its reader at a time (the driver's and a job's own).
     static constexpr int kChunkRows = 256;
-
     // The walk of a job's documents, every route's: the rows of xRows from its current
     // one, and between two the window's turn and a stop asked for (StopBeforeNext);
     // xDocument works the current one and answers whether the rows go on; each worked
@@ -307,9 +347,6 @@ protected:
     void EndRows() { m_endRows = true; }
     // A stop asked by the user, or a termination signal (which stops any job).
     bool StopRequested() const;
-    // The text of a failure for its line: a wait for another's lock given up or past
-    // its limit said as such (not as the driver's "database is locked").
-    QString FailureText(const std::exception &xError) const;
     // Between two rows, or two steps of a walk (a day): the window has its turn
     // (OnIdle), and a stop asked for (where the job allows one) ends the rows or
     // the walk, said once a run. True when they end here.
@@ -321,65 +358,54 @@ protected:
     bool InTransaction(const std::function<bool()> &xWork, QString &xWhy);
 
 private:
-    QList<JobCondition> m_conditions;
-    ResultLineStore m_lines;
-    int m_errorLines = 0;
-    int m_errorMarks = 0, m_warningMarks = 0; // "XXX" and "WWW" in the lines
-    QByteArray m_endText; // the text the run's end made, until a line is added
-    bool m_running = false;
     bool m_stopRequested = false;
     bool m_stopSaid = false;
     bool m_endRows = false;
+    bool m_walkEndedEarly = false;
     int m_progress = 0, m_progressMax = 0;
-    QString conditionValue(const JobCondition &xCondition) const;
-    void runPerRow();
-    void runPerRowForward();
     // The group of the documents read forward; null where documents commit alone.
     std::unique_ptr<DocumentGroup> m_group;
+    void runPerRow();
+    void runPerRowForward();
+    void runFree();
+    // The driver's document: the current row of the main query through the row hooks;
+    // false when the rows end here.
+    bool runOneRow();
     // After a document (xCounted: counted as a commit; xReason: its failure).
     void documentDone(bool xCounted, const QString &xReason);
     // A lost group's documents counted as failures, in one line naming them.
     void groupLost(const DocumentGroup::Loss &xLoss);
-    // The driver's document: the current row of the main query through the row hooks;
-    // false when the rows end here.
-    bool runOneRow();
-    void runFree();
-    // Waits until no other run of the job holds one of its months; false when stopped
-    // meanwhile or the turn cannot be asked for (said in the lines).
-    bool takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
-    // The turn taken and held by the run, its vouchers' months whole (WholePeriod) or
-    // marked as rewritten; false when the run cannot go on (said in the lines).
-    bool turnTaken(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
-    // The run's turn still held (looked at every so often); otherwise said, once.
-    bool turnHeld();
-    // A run that rewrote its months and reached its end (xOk, neither stopped nor ended
-    // early) clears their mark.
-    void turnEnded(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, bool xOk);
-    PeriodTurn *m_turn = nullptr; // the run's turn while it holds one
-    const void *m_turnCaller = nullptr; // the run this one was called from, sharing its turn
-    QElapsedTimer m_turnChecked; // the turn last found held
-    bool m_walkEndedEarly = false;
-    qint64 m_lockWaitedMs = 0; // the run's last wait for another's lock
-    bool m_lockWaitGivenUp = false; // and whether a stop gave it up
-    bool m_finishing = false, m_recordWaitSaid = false; // the run's record being written
     // The run goes on: no stop, no signal, its turn still held; otherwise the reason is
     // said once and the run ends where it is.
     bool mayGoOn();
     void sayStopped(); // the stop's warning (or the signal's error), once a run
+
+    // ===== The result (BatchJobResult.cpp)
+public:
+    int FCommits = 0, FRollBacks = 0, FErrors = 0, FWarnings = 0;
+    QString FFinalMessage;
+    QDateTime FStartTime;
+    QStringList ResultLines() const { return m_lines.toList(); }
+    QString resultText() const { return m_lines.text(); }
+    QByteArray resultUtf8() const { return m_endText.isNull() ? m_lines.utf8Text() : m_endText; }
+    // The result text goes into the call record too (a headless run hands it back itself).
+    bool TextToCallWork = true;
+    // The result lines so far that report an error ("XXX").
+    int ErrorLineCount() const { return m_errorLines; }
+    void clearResult();
+    virtual void addResult(const QString &xMsg);
+    void addResultError(const QString &xMsg);
+    void addResultWarning(const QString &xMsg, bool isSYSKD = false);
+    void addResultInfo(const QString &xMsg, bool isSYSKD = false);
+    void setQrErrorDescript(const QString &xText) { addResult(xText); }
+    void ShowMessage(const QString &xMsg);
+
+private:
+    ResultLineStore m_lines;
+    int m_errorLines = 0;
+    int m_errorMarks = 0, m_warningMarks = 0; // "XXX" and "WWW" in the lines
+    QByteArray m_endText; // the text the run's end made, until a line is added
+    bool m_finishing = false, m_recordWaitSaid = false; // the run's record being written
     void finishRun();
     void copyToCallWork(bool xWithText = true);
-    // False after refusing, with its caption, a condition holding a control character
-    // or a file or folder condition that cannot be one.
-    bool conditionTextsTaken();
-    // The option text read and the conditions taken (ExtractOption); false after
-    // refusing them (said).
-    bool conditionsTaken();
-    // The steps of Execute. Another run of this program in progress refuses the run
-    // (said in a line): true then.
-    bool refused(bool xClearResult);
-    // The conditions taken and the main query made; false when the run ends here (said).
-    bool prepared();
-    // The driver's route, a wait for another's lock said meanwhile, the turn's end
-    // (turnEnded) and the run's (finishRun); false when the route failed.
-    bool route(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
 };

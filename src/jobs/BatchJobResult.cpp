@@ -11,10 +11,10 @@
 #include "platform/MessageService.h"
 #include "platform/Process.h"
 #include "platform/TerminationSignals.h"
-
-#include <QScopeGuard>
 #include "platform/TrimText.h"
 #include "platform/db/Connection.h"
+
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 

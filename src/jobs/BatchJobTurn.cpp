@@ -8,7 +8,6 @@
 #include "platform/Errors.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TrimText.h"
-#include "platform/db/Connection.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>

@@ -8,7 +8,6 @@
 #include "core/SqlRunner.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
-#include "platform/Errors.h"
 #include "platform/TerminationSignals.h"
 #include "platform/db/Connection.h"
 

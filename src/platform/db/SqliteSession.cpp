@@ -21,6 +21,7 @@
 #include "platform/DurableFile.h"
 #include "platform/Paths.h"
 #include "platform/SharedFolder.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DocumentLock.h"
 #include "platform/db/Numeric.h"
 #include "platform/db/tsql/Translator.h"
