@@ -319,6 +319,11 @@ public:
     virtual QString CurrentDocument() const { return {}; }
     // OtherBatch in a transaction of its own (InTransaction); True when committed.
     bool DoOtherBatch();
+    // xWork in a transaction of its own (a savepoint within one already open): committed
+    // when it answers true; rolled back when it answers false (xWhy: the statement's
+    // error RunSQL left) or throws (xWhy: its FailureText). True when committed. A
+    // transaction that cannot begin throws.
+    bool InTransaction(const std::function<bool()> &xWork, QString &xWhy);
     virtual void RecordLog(const QString &xText) { addResult(xText); }
 
 protected:
@@ -351,11 +356,6 @@ protected:
     // (OnIdle), and a stop asked for (where the job allows one) ends the rows or
     // the walk, said once a run. True when they end here.
     bool StopBeforeNext();
-    // xWork in a transaction of its own (a savepoint within one already open): committed
-    // when it answers true; rolled back when it answers false (xWhy: the statement's
-    // error RunSQL left) or throws (xWhy: its FailureText). True when committed. A
-    // transaction that cannot begin throws.
-    bool InTransaction(const std::function<bool()> &xWork, QString &xWhy);
 
 private:
     bool m_stopRequested = false;

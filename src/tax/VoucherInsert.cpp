@@ -31,18 +31,8 @@ bool InsertWithNextSerial(
     for (int attempt = 1; attempt <= 50; ++attempt) {
         if (attempt > 1)
             xValues[xSerialIndex] = QString::number(++serial).rightJustified(7, u'0');
-        plat::db::Transaction transaction(xJob.BatchConnect);
-        try {
-            Glb->runSqlError.clear();
-            if (xJob.dm->RunSQL(&xInsert, xValues, 0, false)) {
-                transaction.commit();
-                return true;
-            }
-            error = Glb->runSqlError;
-        } catch (const std::exception &e) {
-            error = plat::errorText(e);
-        }
-        transaction.rollback();
+        if (xJob.InTransaction([&] { return xJob.dm->RunSQL(&xInsert, xValues, 0, false); }, error))
+            return true;
     }
     ++xJob.FRollBacks;
     xJob.addResultError(u"發票號碼"_s + xNumber + u' ' + error);

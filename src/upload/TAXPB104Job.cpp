@@ -328,20 +328,14 @@ bool TAXPB104Job::DoInsertTAXMC()
     for (int attempt = 1; attempt <= 50; ++attempt) {
         if (attempt > 1)
             FInsertTAXMC[mcIndex(6)] = serialText(++serial);
-        plat::db::Transaction transaction(BatchConnect);
-        try {
-            Glb->runSqlError.clear();
-            // A serial taken in the meantime is tried again with the next one.
-            if (dm->RunSQL(&DeleteTAXMC, earlier, 0, false)
-                && dm->RunSQL(&InsertTAXMC, FInsertTAXMC, 0, false)) {
-                transaction.commit();
-                return true;
-            }
-            error = Glb->runSqlError;
-        } catch (const std::exception &e) {
-            error = plat::errorText(e);
-        }
-        transaction.rollback();
+        // A serial taken in the meantime is tried again with the next one.
+        if (InTransaction(
+                [&] {
+                    return dm->RunSQL(&DeleteTAXMC, earlier, 0, false)
+                        && dm->RunSQL(&InsertTAXMC, FInsertTAXMC, 0, false);
+                },
+                error))
+            return true;
     }
     ++FRollBacks;
     addResultError(u"發票號碼"_s + FInsertTAXMC[mcIndex(10)].toString() + u' ' + error);

@@ -836,15 +836,20 @@ private:
         m_waiterFiles.insert(database, fd);
         return fd;
     }
-    static void lockWaiterByte(int fd, short type)
+    static struct flock waiterByte(short type)
     {
-        if (fd < 0)
-            return;
         struct flock lock { };
         lock.l_type = type;
         lock.l_whence = SEEK_SET;
         lock.l_start = kWaiterByte;
         lock.l_len = 1;
+        return lock;
+    }
+    static void lockWaiterByte(int fd, short type)
+    {
+        if (fd < 0)
+            return;
+        struct flock lock = waiterByte(type);
         ::fcntl(fd, F_OFD_SETLK, &lock);
     }
     // A writer of another process (or of another connection of this one) is marked as waiting.
@@ -854,11 +859,7 @@ private:
             const int fd = waiterFile(database);
             if (fd < 0)
                 continue;
-            struct flock probe { };
-            probe.l_type = F_WRLCK;
-            probe.l_whence = SEEK_SET;
-            probe.l_start = kWaiterByte;
-            probe.l_len = 1;
+            struct flock probe = waiterByte(F_WRLCK);
             if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
                 return true;
         }

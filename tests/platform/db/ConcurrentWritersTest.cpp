@@ -19,6 +19,18 @@ namespace {
 const char *const kWriterFolderVar = "QN_WRITER_FOLDER";
 const int kWrites = 60;
 
+// This executable again, running only the disabled child test named, with the
+// server's folder in the environment variable given.
+void startChild(QProcess &xChild, const char *xFolderVar, const QString &xFolder, const QString &xTest)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(xFolderVar), xFolder);
+    xChild.setProcessEnvironment(env);
+    xChild.setProcessChannelMode(QProcess::ForwardedChannels);
+    xChild.start(QCoreApplication::applicationFilePath(),
+        { u"--gtest_filter=ConcurrentWriterChild."_s + xTest, u"--gtest_also_run_disabled_tests"_s });
+}
+
 } // namespace
 
 TEST(ConcurrentWriters, EachTransactionReadsThenWritesAndNoneFails)
@@ -31,13 +43,7 @@ TEST(ConcurrentWriters, EachTransactionReadsThenWritesAndNoneFails)
     QList<QProcess *> writers;
     for (int i = 0; i < 4; ++i) {
         auto *p = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kWriterFolderVar), server.dir.path());
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-            { u"--gtest_filter=ConcurrentWriterChild.DISABLED_NumbersAndSaves"_s,
-                u"--gtest_also_run_disabled_tests"_s });
+        startChild(*p, kWriterFolderVar, server.dir.path(), u"DISABLED_NumbersAndSaves"_s);
         writers.append(p);
     }
     for (QProcess *p : writers) {
@@ -91,13 +97,7 @@ TEST(ConcurrentWriters, TransactionAfterTransactionLetsAWaitingWriterIn)
     Connection c(server.connectionString());
     c.execute(u"CREATE TABLE W (SEQ INTEGER PRIMARY KEY, WHO varchar(1))"_s);
     QProcess writer;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kTurnFolderVar), server.dir.path());
-    writer.setProcessEnvironment(env);
-    writer.setProcessChannelMode(QProcess::ForwardedChannels);
-    writer.start(QCoreApplication::applicationFilePath(),
-        { u"--gtest_filter=ConcurrentWriterChild.DISABLED_WritesAFewRows"_s,
-            u"--gtest_also_run_disabled_tests"_s });
+    startChild(writer, kTurnFolderVar, server.dir.path(), u"DISABLED_WritesAFewRows"_s);
     ASSERT_TRUE(writer.waitForStarted(10000));
     const auto written
         = [&c] { return c.select(u"SELECT COUNT(*) FROM W WHERE WHO='W'"_s).rows[0][0].toInt(); };
