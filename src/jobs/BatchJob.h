@@ -319,6 +319,10 @@ public:
     virtual QString CurrentDocument() const { return {}; }
     // OtherBatch in a transaction of its own (InTransaction); True when committed.
     bool DoOtherBatch();
+    // The same work in steps, each in a transaction of its own: xStep does one and sets
+    // its argument when another follows. One commit counted when the last committed; a
+    // step that fails, or a stop between two, ends them (the steps before stay).
+    bool DoOtherBatchInSteps(const std::function<bool(bool &)> &xStep);
     // xWork in a transaction of its own (a savepoint within one already open): committed
     // when it answers true; rolled back when it answers false (xWhy: the statement's
     // error RunSQL left) or throws (xWhy: its FailureText). True when committed. A

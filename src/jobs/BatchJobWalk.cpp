@@ -217,16 +217,27 @@ void BatchJob::groupLost(const DocumentGroup::Loss &xLoss)
 
 bool BatchJob::DoOtherBatch()
 {
+    return DoOtherBatchInSteps([this](bool &) {
+        OtherBatch();
+        return true;
+    });
+}
+
+bool BatchJob::DoOtherBatchInSteps(const std::function<bool(bool &)> &xStep)
+{
     QString why;
     try {
-        if (InTransaction(
-                [this] {
-                    OtherBatch();
-                    return true;
-                },
-                why)) {
-            ++FCommits;
-            return true;
+        bool more = true;
+        while (more) {
+            more = false;
+            if (!InTransaction([&] { return xStep(more); }, why))
+                break;
+            if (!more) {
+                ++FCommits;
+                return true;
+            }
+            if (StopBeforeNext())
+                return false; // the stop said; the steps before stay
         }
     } catch (const std::exception &e) {
         why = FailureText(e); // the transaction could not begin

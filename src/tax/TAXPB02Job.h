@@ -34,9 +34,11 @@ public:
     static QString Note();
 
     TADOQuery MaxMC006, qryInsert, SelectACRTB, SelectCOPTH, SelectEPSTA, qryTemp2, UpdateTAXMC, SelectWSCTA,
-        qryWSCTB, qryDelete, DeleteKept, SelectKept;
+        qryWSCTB, qryDelete, DeleteKept, SelectKept, DeleteMonths, DeleteBound;
     QString Fed03, Fed04, Fchk05, Fchk06, Fchk07, Fchk08, FMA003;
     bool FBatchDone = false;
+    // The most vouchers a step of the deletion of the period's earlier ones takes.
+    int DeleteStepRows = 5000;
     QString FTA001, FTA002, Fformat;
     QVariantList FqryInsert; // the values of qryInsert (or InsertTAXMC), in its column order
 
@@ -51,9 +53,6 @@ public:
     bool BeforeOneBatch() override;
     void DoOneBatch() override;
     QString CurrentDocument() const override;
-    // The kept rows of the generated vouchers (of the documents the table does not
-    // hold), then the deletion of this job's own.
-    void OtherBatch() override;
     void OnBatchExit() override;
     // Writes FqryInsert, with the next serial on each of up to 50 attempts.
     bool InsertTAXMC();
@@ -111,6 +110,24 @@ private:
     void keptWritten(const QString &xType, const QString &xNumber);
     // After a run that worked every document without a failure: the rows left go.
     void finishKept();
+    // The deletion of the period's earlier vouchers in steps (TAXPB02Job.cpp): its
+    // statements ("%1" a step's range) and how far the steps are.
+    struct Deletion {
+        QString keptCopy, deletion, bound;
+        QList<std::pair<QString, QString>> months; // the companies and months with vouchers of the kind
+        bool listed = false;
+        qsizetype next = 0; // the month of the next step
+        QString after; // the last serial the month's steps reached (null: none yet)
+        void restart()
+        {
+            months.clear();
+            listed = false;
+            next = 0;
+            after = QString();
+        }
+    } m_deletion;
+    // One step (a transaction of its own); xMore when another follows.
+    bool deleteStep(bool &xMore);
     void dailyReports();
     QString nextSerial(const QString &xCompany, const QString &xMonth);
 };

@@ -426,6 +426,43 @@ TEST_F(KeptFieldsRerunTest, ARunThatFailedKeepsTheFieldsOfWhatItDidNotWrite)
     }
 }
 
+// The earlier vouchers go in steps (three a step here): a step refused (its deletion of
+// the fifth voucher) ends the run with its reason and nothing written, the steps
+// before it committed and the month marked as half-made; the rerun ends as the clean run.
+TEST_F(KeptFieldsRerunTest, ADeletionFailedAtAMiddleStepIsMadeWholeByTheRerun)
+{
+    const auto inSteps = [](BatchJob &xJob) { static_cast<TAXPB02Job &>(xJob).DeleteStepRows = 3; };
+    for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
+        SCOPED_TRACE(jobName.toStdString());
+        earlier(tagOf(jobName));
+        const auto cleanRun = runJob(jobName, inSteps);
+        EXPECT_EQ(cleanRun->FErrors, 0) << cleanRun->resultText().toStdString();
+        const QStringList reference = outcome();
+        EXPECT_EQ(reference, clean(jobName, tagOf(jobName))) << "steps of three and one step end alike";
+
+        earlier(tagOf(jobName));
+        rawSql("CREATE TRIGGER refuse BEFORE DELETE ON TAXMC WHEN OLD.MC006='0000005' BEGIN SELECT "
+               "RAISE(ABORT,'refused'); END");
+        const auto failed = runJob(jobName, inSteps);
+        rawSql("DROP TRIGGER refuse");
+        EXPECT_TRUE(failed->resultText().contains(u"XXX DoOtherBatch RollBack !!"_s)
+            && failed->resultText().contains(u"refused"_s))
+            << failed->resultText().toStdString();
+        EXPECT_EQ(failed->FRollBacks, 1);
+        EXPECT_EQ(written(), QStringList {});
+        EXPECT_EQ(rows(u"SELECT MC006 FROM TAXMC WHERE MC006<'0000007' ORDER BY MC006"_s),
+            (QStringList { u"0000004"_s, u"0000005"_s, u"0000006"_s }))
+            << "the first step's vouchers went, the refused step's stand";
+        EXPECT_EQ(
+            rows(u"SELECT JOB,FIRSTM,LASTM FROM TAXMCRUN"_s), QStringList { jobName + u"|202401|202401"_s });
+
+        const auto rerun = runJob(jobName, inSteps);
+        EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
+        EXPECT_EQ(outcome(), reference);
+        EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMCRUN"_s), QStringList { u"0"_s });
+    }
+}
+
 // The installation on a small file system of its own, full from the fifth document on.
 using KeptFieldsOnAFullDiskTest = OnSmallFileSystem<KeptFieldsRerunTest>;
 

@@ -70,7 +70,9 @@ protected:
         QStringList found;
         int perDocument = 0;
         for (const StatementSteps::Cost &cost : steps.stop()) {
-            if (cost.runs < 3)
+            // (The deletion of the earlier vouchers goes in steps over ranges of serials,
+            // each reading up to TAXPB02Job::DeleteStepRows of them: not a document's.)
+            if (cost.runs < 3 || cost.sql.contains(u"MC006 COLLATE RTRIM > ?"_s))
                 continue;
             ++perDocument;
             if (cost.most > StatementSteps::kFewRowsSteps)

@@ -364,6 +364,9 @@ public:
         exec(u"PRAGMA "_s + quoteIdentifier(database) + u".journal_mode=WAL"_s);
         exec(u"PRAGMA "_s + quoteIdentifier(database) + synchronous());
         exec(u"PRAGMA "_s + quoteIdentifier(database) + cacheSize());
+        // Freed pages are not overwritten (a library built to zero them would write a
+        // dropped table or a period's deleted rows to the log again, page by page).
+        exec(u"PRAGMA "_s + quoteIdentifier(database) + u".secure_delete=FAST"_s);
         m_attached.insert(key);
     }
 
