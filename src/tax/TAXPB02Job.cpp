@@ -204,15 +204,18 @@ void TAXPB02Job::MakeMainSQL()
         + u" (JOB,MC001,MC002,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) SELECT "_s
         + keptJob()
         + u",MC001,MC002,ISNULL(MC020,''),ISNULL(MC021,''),MC024,MC025,MC026,MC027,MC028,"
-          u"MC029,MC030,MC031 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s
-        + where + u"%1 AND NOT EXISTS (SELECT * FROM "_s + kKeptTable + u" K WHERE K.JOB="_s + keptJob()
+          u"MC029,MC030,MC031 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' %1 AND NOT EXISTS "
+          u"(SELECT * FROM "_s
+        + kKeptTable + u" K WHERE K.JOB="_s + keptJob()
         + u" AND K.MC020=ISNULL(TAXMC.MC020,'') AND K.MC021=ISNULL(TAXMC.MC021,'') "_s + held + u')';
     const QString document = u" WHERE JOB="_s + keptJob() + u" AND MC020=:MC020 AND MC021=:MC021 "_s + where;
     PrepareSQL(&SelectKept,
         u"SELECT TOP 1 MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031 FROM "_s + kKeptTable + document
             + u" ORDER BY SEQ"_s);
     PrepareSQL(&DeleteKept, u"DELETE FROM "_s + kKeptTable + document);
-    m_deletion.deletion = u" DELETE TAXMC  WHERE "_s + OwnVouchers() + where + u"%1"_s;
+    // A step's statements find their range by the key alone (the scope's conditions would
+    // lead the database to read the whole month through another index).
+    m_deletion.deletion = u" DELETE TAXMC  WHERE "_s + OwnVouchers() + u"%1"_s;
     PrepareSQL(&DeleteMonths,
         u" SELECT DISTINCT MC001,MC002 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s + where
             + u" ORDER BY MC001,MC002"_s);

@@ -143,6 +143,33 @@ TEST_F(VoucherJobStepsTest, EarlierVouchersAreNotScanned)
     };
     check(std::make_unique<TAXPB02Job>(dm.get()), u"NULL"_s);
     check(std::make_unique<TAXPB117Job>(dm.get()), u"'COPTG'"_s);
+    // The deletion's steps (of 100 vouchers here) each read their own range of serials,
+    // not the month's 20,000 vouchers (some four of SQLite's steps a voucher passed over).
+    for (const QString &tag : { u"NULL"_s, u"'COPTG'"_s }) {
+        SCOPED_TRACE(tag.toStdString());
+        earlier(tag);
+        std::unique_ptr<TAXPB02Job> job;
+        if (tag == u"NULL")
+            job = std::make_unique<TAXPB02Job>(dm.get());
+        else
+            job = std::make_unique<TAXPB117Job>(dm.get());
+        ASSERT_TRUE(job->Prepare());
+        job->Options = JobOptions::parse(kJanuary);
+        job->DeleteStepRows = 100;
+        steps.start();
+        job->Execute();
+        int deletionSteps = 0;
+        for (const StatementSteps::Cost &cost : steps.stop()) {
+            if (!cost.sql.contains(u"MC006 COLLATE RTRIM"_s) || cost.runs < 2)
+                continue;
+            ++deletionSteps;
+            EXPECT_LT(cost.most, 150 * job->DeleteStepRows) << cost.sql.toStdString();
+        }
+        EXPECT_GE(deletionSteps, 3) << "the deletion's statements of the middle steps";
+        EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+        EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC WHERE MC006>='1000000'"_s), QStringList { u"0"_s });
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
+    }
     earlier(u"NULL"_s);
     EXPECT_EQ(costly<TAXPB02Job>(kJanuary), QStringList());
     earlier(u"'COPTG'"_s);
