@@ -8,6 +8,7 @@
 //   build/bench/bench_size smoke       (S/10, every job once, the first again replayed: what CI runs)
 //   build/bench/bench_size M replay    (each job also run again with its statements replayed: x replay)
 //   build/bench/bench_size views       (the job window's line views: a 33 MB file opened, a result line held)
+//   build/bench/bench_size runmemory   (a run's page cache against the forms', and its text's way to the log)
 //   QN_BENCH_STEPS=1 build/bench/bench_size M   (also the statements that took most of SQLite's steps)
 //   QN_BENCH_KEEP=1 build/bench/bench_size L jobs=...   (keeps the installation, its folder printed; one run
 //   on it again: build/bench/bench_size run <folder>/install COPPI80:TG002 <folder>/out form, which prints
@@ -35,6 +36,7 @@
 #include "StatementReplay.h"
 #include "controls/FileLinesView.h"
 #include "controls/ResultLinesView.h"
+#include "core/CallWork.h"
 #include "core/Global.h"
 #include "core/JobOptions.h"
 #include "core/SqlBuilders.h"
@@ -577,6 +579,153 @@ int viewsBench()
     return files.lineCount() == kFileLines && results.lineCount() == kResultLines ? 0 : 1;
 }
 
+// What a job's run holds beyond its own work, on the demo installation: what the
+// process's peak grows by as a run's text of 100,000 lines (some 5 MB) reaches the
+// message log and its caller (headless) or the call record: about twice the text (the
+// text as UTF-8 and the database's row made of it), not strings of it; then the heap
+// its reading of a table of some 36 MB keeps (its connection's small page cache)
+// against the forms' reading of it after the run (their large one).
+int runMemoryBench()
+{
+    QTemporaryDir root;
+    const QString install = root.path() + u"/install"_s;
+    {
+        plat::ScopedHeadlessMessages messages;
+        setup::EmbeddedSetup demo(install, QStringLiteral(QN_SOURCE_DIR) + u"/sql"_s);
+        demo.setAdminPassword(kPassword);
+        demo.run();
+    }
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(findFile(install, u"DEMO.db"_s).toUtf8().constData(), &db);
+        exec(db,
+            u"CREATE TABLE BENCHROWS (ID INTEGER PRIMARY KEY, DATA TEXT); WITH RECURSIVE n(i) AS (SELECT 1 "
+            u"UNION ALL SELECT i+1 FROM n WHERE i<12000) INSERT INTO BENCHROWS SELECT i, "
+            u"hex(randomblob(1500)) FROM n"_s);
+        sqlite3_close(db);
+    }
+    plat::settings::setFile(install + u"/bench-registry.ini"_s);
+    plat::ScopedHeadlessMessages messages;
+    VADGlb glb(install + u"/BIN/vazedadazoV2"_s);
+    Glb = &glb;
+    TdmBase::programEnd = [] {};
+    TdmMIS dm;
+    dm.Arguments = {};
+    dm.DataModuleCreate();
+    if (!dm.DoSetDBName(Glb->DBName))
+        qFatal("cannot open the company");
+    dm.FUserID = u"ADMIN"_s;
+    const auto heapMB = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return double(info.uordblks + info.hblkhd) / 1048576;
+    };
+    const auto statusKB = [](const char *xField) {
+        QFile status(u"/proc/self/status"_s);
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith(xField))
+                return line.mid(qstrlen(xField)).trimmed().split(' ').value(0).toLongLong();
+        return qint64(-1);
+    };
+    bool ok = true;
+
+    class ManyLines : public BatchJob {
+    public:
+        explicit ManyLines(TdmBase *xDm) : BatchJob(xDm)
+        {
+            PRID = u"BENCHTX"_s;
+            Caption = u"BENCHTX"_s;
+            IsReBuildSQL = false;
+        }
+        void MakeMainSQL() override
+        {
+            BatchJob::MakeMainSQL();
+            FHaveMainSQL = false;
+        }
+        void FreeBatch() override
+        {
+            for (int i = 0; i < 100000; ++i)
+                addResult(u"發票號碼:AB"_s + QString::number(i).rightJustified(8, u'0') + u" 銷貨單:2302-"_s
+                    + QString::number(i).rightJustified(11, u'0'));
+        }
+    };
+    JobRegistry::add(u"BENCHTX"_s,
+        [](TdmBase *xDm) -> std::unique_ptr<BatchJob> { return std::make_unique<ManyLines>(xDm); });
+    for (const bool headless : { true, false }) {
+        ClearCallWork(CallWork);
+        CallWork->isCallOtherWork = false;
+        malloc_trim(0);
+        // The peak of the process starts again from what it holds now.
+        QFile reset(u"/proc/self/clear_refs"_s);
+        if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+            return 1;
+        reset.close();
+        const qint64 start = statusKB("VmRSS:");
+        QByteArray text;
+        double grown = 0;
+        if (headless) {
+            const HeadlessRun run = RunJobHeadless(u"BENCHTX"_s, &dm, QString(), false);
+            grown = double(statusKB("VmHWM:") - start) * 1024;
+            text = run.resultUtf8;
+            ok = run.ok && ok;
+        } else {
+            ManyLines run(&dm);
+            ok = run.Prepare(false) && run.Execute() && ok;
+            grown = double(statusKB("VmHWM:") - start) * 1024;
+            text = run.resultUtf8();
+            ok = CallWork->batchMessage == QString::fromUtf8(text) && ok;
+        }
+        ok = text.count('\n') >= 100000 && ok;
+        // (strings of it, as before: five times and more)
+        std::printf(
+            "a run's text of %.1f MB to the log and %s: the peak grew by %.1f MB, %.2f times the text\n",
+            text.size() / 1048576.0, headless ? "its caller (headless)" : "the call record", grown / 1048576,
+            text.isEmpty() ? 0.0 : grown / double(text.size()));
+    }
+
+    const QString scan = u"SELECT SUM(LEN(DATA)) AS N FROM BENCHROWS"_s;
+    class Reading : public BatchJob {
+    public:
+        Reading(TdmBase *xDm, const QString &xScan, std::function<void()> xRead)
+            : BatchJob(xDm), m_scan(xScan), m_read(std::move(xRead))
+        {
+            PRID = u"BENCHRD"_s;
+            Caption = u"BENCHRD"_s;
+            IsReBuildSQL = false;
+        }
+        void MakeMainSQL() override
+        {
+            BatchJob::MakeMainSQL();
+            FHaveMainSQL = false;
+        }
+        void FreeBatch() override
+        {
+            sum = JustDoSQL(&qryTemp, m_scan, QVariantList {}, 0, true)
+                ? qryTemp.fieldByName(u"N"_s).asInteger()
+                : -1;
+            m_read();
+            qryTemp.close();
+        }
+        qint64 sum = 0;
+
+    private:
+        const QString m_scan;
+        const std::function<void()> m_read;
+    };
+    dm.ADOConnection1.select(u"SELECT COUNT(*) FROM CMSMA"_s);
+    double before = heapMB(), inRun = 0;
+    Reading reading(&dm, scan, [&] { inRun = heapMB() - before; });
+    ok = reading.Prepare(false) && reading.Execute() && reading.sum == 12000 * 3000 && ok;
+    before = heapMB();
+    dm.ADOConnection1.select(scan);
+    const double forms = heapMB() - before;
+    std::printf(
+        "a run's read of 36 MB of rows keeps %.1f MB (its page cache), the forms' read after it %.1f MB\n",
+        inRun, forms);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -596,6 +745,8 @@ int main(int argc, char **argv)
         return runWriter(args.value(1), args.value(2), args.value(3) == u"raw");
     if (args.value(0) == u"views")
         return viewsBench();
+    if (args.value(0) == u"runmemory")
+        return runMemoryBench();
     if (args.value(0) == u"peakcheck")
         return peakCheck(app.applicationFilePath());
     if (args.value(0) == u"hold") {

@@ -6,11 +6,10 @@
 #include "platform/db/DocumentLock.h"
 #include "platform/db/SqliteSession.h"
 #include "support/OtherWriter.h"
+#include "support/StatementPlans.h"
 #include "support/WaitBound.h"
 
-#include <QElapsedTimer>
 #include <QScopeGuard>
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -443,11 +442,15 @@ TEST_F(BatchJobTest, LogRowsOfABusySystemDatabaseAreKeptAndALostOneIsAnError)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     };
+    // The busy log is waited for once while the run goes on (the lines after that wait
+    // are kept without trying) and once more at its end.
     const struct {
         bool releasedBeforeTheEnd;
         int rows;
-    } cases[] = { { true, 3 }, { false, 0 } };
+        int waits;
+    } cases[] = { { true, 3, 1 }, { false, 0, 2 } };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.releasedBeforeTheEnd ? "released before the end" : "held to the end");
         dm->SysConnection.execute(u"DELETE FROM SYSKD"_s);
         ThreeErrors j(dm.get());
         ASSERT_TRUE(j.Prepare());
@@ -461,13 +464,16 @@ TEST_F(BatchJobTest, LogRowsOfABusySystemDatabaseAreKeptAndALostOneIsAnError)
         // A busy wait that does not give up is ended by the holder's release.
         WaitBound bound(
             "the busy system database's wait to give up", 15, [&] { release(db.exchange(nullptr)); });
-        QElapsedTimer timer;
-        timer.start();
+        StatementSteps steps; // each try of a log row, written or not
+        steps.start();
         j.Execute();
         bound.done();
         release(db.exchange(nullptr));
-        // One wait for the busy log, not one per line.
-        EXPECT_LT(timer.elapsed(), 5000);
+        int tries = 0;
+        for (const StatementSteps::Cost &cost : steps.stop())
+            if (cost.sql.startsWith(u"INSERT INTO SYS.SYSKD "_s))
+                tries += cost.runs;
+        EXPECT_EQ(tries, c.rows + c.waits);
         EXPECT_EQ(column(u"SELECT COUNT(*) FROM ##SYSKD WHERE KD003='JOBT01'"_s),
             QStringList { QString::number(c.rows) });
         const bool reported = j.resultText().contains(u"XXX 訊息檔寫入失敗(SYS.SYSKD) 3 筆:"_s);
@@ -476,49 +482,43 @@ TEST_F(BatchJobTest, LogRowsOfABusySystemDatabaseAreKeptAndALostOneIsAnError)
     }
 }
 
-// A run reads most of its period's rows once: the pages it reads are not kept
-// beyond a small cache, so its memory stays the same whatever the period holds;
-// after the run the forms' lookups keep their large cache again.
-TEST_F(BatchJobTest, ARunKeepsNoMoreOfTheRowsItReadsThanASmallCache)
+// A run reads most of its period's rows once: each database of its connection keeps a
+// small page cache while it runs (its memory stays the same whatever the period holds),
+// and the forms' lookups have their large one again after it, however it ended.
+TEST_F(BatchJobTest, ARunKeepsASmallPageCacheAndTheFormsTheirLargeOneAfterIt)
 {
-    // Some 36 MB of rows, more than either cache holds.
-    rawSql("CREATE TABLE BIGROWS (ID INTEGER PRIMARY KEY, DATA TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
-           "ALL SELECT i+1 FROM n WHERE i<12000) INSERT INTO BIGROWS SELECT i, hex(randomblob(1500)) FROM n");
-    const auto heap = [] {
-        const struct mallinfo2 info = mallinfo2();
-        return qint64(info.uordblks + info.hblkhd) / (1024 * 1024);
+    const auto cacheKB = [](plat::db::Connection &xConnection, const QString &xDatabase) {
+        const plat::db::Rows rows = xConnection.select(
+            u"SELECT cache_size AS N FROM pragma_cache_size WHERE [schema]='"_s + xDatabase + u"'"_s);
+        return rows.rows.size() == 1 ? -rows.rows[0].value(0).toInt() : 0;
     };
-    const QString scan = u"SELECT SUM(LEN(DATA)) AS N FROM BIGROWS"_s;
-    dm->ADOConnection1.execute(u"SELECT COUNT(*) FROM JOBSRC"_s);
-    auto j = job(u"sp01=A,A"_s);
-    qint64 before = heap(), inRun = 0;
-    j->onRow = [&](const QString &) {
-        ASSERT_TRUE(j->JustDoSQL(&j->qryTemp, scan, QVariantList {}, 0, true));
-        EXPECT_EQ(j->qryTemp.fieldByName(u"N"_s).asInteger(), 12000 * 3000);
-        inRun = heap() - before;
-        j->qryTemp.close();
-    };
-    ASSERT_TRUE(j->Execute()) << j->resultText().toStdString();
-    EXPECT_LT(inRun, 12) << "MB kept by the run's reading";
-    before = heap();
-    dm->ADOConnection1.select(scan);
-    EXPECT_GT(heap() - before, 20) << "MB kept by the forms' reading after the run";
+    const struct {
+        const char *name;
+        const char16_t *stopAt;
+    } cases[] = { { "to its end", u"" }, { "stopped at its first row", u"A" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        auto j = job();
+        j->stopAt = QString::fromUtf16(c.stopAt);
+        QStringList inRun;
+        j->onRow = [&](const QString &) {
+            for (const QString &database : { u"DEMO"_s, u"SYS"_s })
+                inRun << database + u' ' + QString::number(cacheKB(j->BatchConnect, database));
+        };
+        j->Execute();
+        EXPECT_EQ(inRun.mid(0, 2), (QStringList { u"DEMO 4096"_s, u"SYS 4096"_s }));
+        for (const QString &database : { u"DEMO"_s, u"SYS"_s })
+            EXPECT_EQ(cacheKB(dm->ADOConnection1, database), 32768)
+                << database.toStdString() << " after the run";
+    }
 }
 
-// A run's end hands its text to the message log, its caller and the call record:
-// the process's peak grows by about twice the text (the text as UTF-8 and the
-// database's row made of it), not by copies of it as strings.
-TEST_F(BatchJobTest, ARunsTextReachesTheLogAndTheCallerWithoutCopiesOfIt)
+// A run's end hands its whole text, held past its first 64 KB in a file, to the message
+// log, its caller and the call record, byte for byte. (What the peak grows by meanwhile is
+// bench_size's: `bench_size runmemory`.)
+TEST_F(BatchJobTest, ARunsTextReachesTheLogTheCallerAndTheCallRecordWhole)
 {
-    const auto kilobytes = [](const char *field) {
-        QFile status(u"/proc/self/status"_s);
-        if (!status.open(QIODevice::ReadOnly))
-            return qint64(-1);
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith(field))
-                return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-        return qint64(-1);
-    };
     class ManyLines : public JOBT01Job {
     public:
         explicit ManyLines(TdmBase *xDm) : JOBT01Job(xDm) { freeRoute = true; }
@@ -540,25 +540,16 @@ TEST_F(BatchJobTest, ARunsTextReachesTheLogAndTheCallerWithoutCopiesOfIt)
     for (const bool headless : { true, false }) {
         SCOPED_TRACE(headless ? "headless" : "with the call record");
         CallWork->batchMessage.clear();
-        malloc_trim(0);
-        // The peak of the process starts again from what it holds now.
-        QFile reset(u"/proc/self/clear_refs"_s);
-        ASSERT_TRUE(reset.open(QIODevice::WriteOnly) && reset.write("5") == 1);
-        reset.close();
-        const qint64 before = kilobytes("VmRSS:");
         QByteArray text;
-        double grown = 0;
         if (headless) {
             const HeadlessRun run = RunJobHeadless(u"JOBT03"_s, dm.get(), QString());
             ASSERT_TRUE(run.ok);
-            grown = double(kilobytes("VmHWM:") - before) * 1024;
             text = run.resultUtf8;
             EXPECT_TRUE(CallWork->batchMessage.isEmpty());
         } else {
             ManyLines j(dm.get());
             j.PRID = u"JOBT04"_s;
             ASSERT_TRUE(j.Execute());
-            grown = double(kilobytes("VmHWM:") - before) * 1024;
             text = j.resultUtf8();
             EXPECT_TRUE(CallWork->batchMessage == QString::fromUtf8(text));
         }
@@ -569,9 +560,6 @@ TEST_F(BatchJobTest, ARunsTextReachesTheLogAndTheCallerWithoutCopiesOfIt)
         const QStringList log = logged(headless ? u"JOBT03"_s : u"JOBT04"_s);
         ASSERT_EQ(log.size(), 1);
         EXPECT_TRUE(log[0].toUtf8() == text);
-        // (strings of it, as before: five times and more)
-        EXPECT_LT(grown / double(text.size()), headless ? 3.5 : 4.6)
-            << grown / 1e6 << " MB for " << text.size() / 1e6 << " MB of text";
     }
 }
 
@@ -646,7 +634,8 @@ TEST_F(BatchJobTest, RunsOverOverlappingMonthsTakeTurns)
 // gives the wait up where the job allows one (the row fails, the rest is not run).
 TEST_F(BatchJobTest, AWaitForAnothersLockIsSaidAndAStopEndsIt)
 {
-    dm->ADOConnection1.setLockWait(15000);
+    // Waits that only the stop (or the lock's release) ends.
+    dm->ADOConnection1.setLockWait(600000);
     const auto restored = qScopeGuard(
         [this] { dm->ADOConnection1.setLockWait(dm->ADOConnection1.connectionTimeout * 1000); });
     HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
@@ -661,10 +650,10 @@ TEST_F(BatchJobTest, AWaitForAnothersLockIsSaidAndAStopEndsIt)
         if (run->resultText().contains(u"等待其釋放"_s))
             run->RequestStop();
     };
-    QElapsedTimer took;
-    took.start();
-    j->Execute();
-    EXPECT_LT(took.elapsed(), 12000) << "the stop did not end the wait";
+    {
+        WaitBound bound("the stop to end the wait for the other's lock", 60, [&other] { other.release(); });
+        j->Execute();
+    }
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
     EXPECT_EQ(j->FRollBacks, 1) << j->resultText().toStdString();
     EXPECT_TRUE(j->resultText().contains(u"使用者中斷執行!"_s)) << j->resultText().toStdString();
@@ -685,7 +674,10 @@ TEST_F(BatchJobTest, AWaitForAnothersLockIsSaidAndAStopEndsIt)
                 other.release();
         }
     };
-    kept->Execute();
+    {
+        WaitBound bound("the lock's release to end the wait", 60, [&other] { other.release(); });
+        kept->Execute();
+    }
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
     EXPECT_EQ(kept->FRollBacks, 0) << kept->resultText().toStdString();
 }

@@ -19,6 +19,7 @@
 #include "posting/framework/ConfirmM.h"
 #include "support/GroupAccounts.h"
 #include "support/TestSupport.h"
+#include "support/WaitBound.h"
 #include "upload/TAXPB106Job.h"
 #include "upload/TAXPB107Job.h"
 #include "upload/TAXPB80Job.h"
@@ -26,7 +27,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -34,7 +34,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -806,13 +808,18 @@ TEST(EmbeddedSetupProgram, EveryAccountOfASharingGroupDispatchesWithTheSettingsK
     for (const QStringList &arguments : { QStringList { u"/R:VARIVOVAZODE"_s },
              QStringList { u"/A:DEMO,ADMIN,Secret123"_s, u"/R:TAXPB82"_s } }) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
-        QElapsedTimer took;
-        took.start();
+        // An open that waits for the pipe's writer hangs the start: past the bound a writer
+        // comes and goes, which ends that wait.
+        qntest::WaitBound bound("the start to stop at once on a settings file that is a pipe", 30, [&ini] {
+            const int fd = ::open(QFile::encodeName(ini).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        });
         const auto [code, errors]
             = run(-1, install + (arguments.size() == 1 ? u"/BIN/vazedadazoV2_SCH"_s : u"/BIN/vazedadazoV2"_s),
                 arguments);
+        bound.done();
         EXPECT_NE(code, 0);
-        EXPECT_LT(took.elapsed(), 30000);
         EXPECT_TRUE(errors.contains(u"無法讀取設定檔 "_s + install + u"/BIN/vazedadazoV2"_s)
             && errors.contains(u".INI: not a regular file"_s))
             << errors.toStdString();
