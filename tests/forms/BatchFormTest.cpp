@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -352,9 +351,7 @@ TEST_F(BatchForm, AnotherWindowsExecuteDuringARunIsRefusedNamingIt)
 // on, would say so).
 TEST_F(BatchForm, AClickOnStopEndsAWaitForTheDatabase)
 {
-    dm->ADOConnection1.setLockWait(60000);
-    const auto restored = qScopeGuard(
-        [this] { dm->ADOConnection1.setLockWait(dm->ADOConnection1.connectionTimeout * 1000); });
+    qntest::ScopedLockWait lockWait(dm->ADOConnection1, 60000);
     HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
     auto form = job();
     form->show();

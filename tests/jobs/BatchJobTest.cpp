@@ -635,9 +635,7 @@ TEST_F(BatchJobTest, RunsOverOverlappingMonthsTakeTurns)
 TEST_F(BatchJobTest, AWaitForAnothersLockIsSaidAndAStopEndsIt)
 {
     // Waits that only the stop (or the lock's release) ends.
-    dm->ADOConnection1.setLockWait(600000);
-    const auto restored = qScopeGuard(
-        [this] { dm->ADOConnection1.setLockWait(dm->ADOConnection1.connectionTimeout * 1000); });
+    qntest::ScopedLockWait lockWait(dm->ADOConnection1, 600000);
     HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
     auto j = job();
     JOBT01Job *run = j.get();

@@ -9,6 +9,9 @@
 
 struct sqlite3;
 class BatchJob;
+namespace plat::db {
+class Connection;
+}
 
 namespace qntest {
 
@@ -49,6 +52,19 @@ public:
 private:
     ::sqlite3 *m_db = nullptr;
     bool m_held = false;
+};
+
+// The connection's wait for another's lock set to xMs, its own (the connection's
+// timeout) again at the end of the scope.
+class ScopedLockWait {
+public:
+    ScopedLockWait(plat::db::Connection &xConnection, int xMs);
+    ~ScopedLockWait();
+    ScopedLockWait(const ScopedLockWait &) = delete;
+    ScopedLockWait &operator=(const ScopedLockWait &) = delete;
+
+private:
+    plat::db::Connection &m_connection;
 };
 
 // Runs the prepared job while another run holds the turn xName ("TAXPB02") over the

@@ -215,6 +215,16 @@ HeldWriteLock::~HeldWriteLock()
     sqlite3_close(m_db);
 }
 
+ScopedLockWait::ScopedLockWait(plat::db::Connection &xConnection, int xMs) : m_connection(xConnection)
+{
+    m_connection.setLockWait(xMs);
+}
+
+ScopedLockWait::~ScopedLockWait()
+{
+    m_connection.setLockWait(m_connection.connectionTimeout * 1000);
+}
+
 bool HeldWriteLock::hold()
 {
     if (!m_held)

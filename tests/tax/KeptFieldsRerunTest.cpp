@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QScopeGuard>
 #include <QThread>
 #include <csignal>
 #include <unistd.h>
@@ -231,9 +230,7 @@ TEST_F(KeptFieldsRerunTest, TwoRunsOverOneMonthTakeTurns)
 // the rerun, which ends as a clean run.
 TEST_F(KeptFieldsRerunTest, ADocumentGivenUpOnAnothersLockIsAFailureNamedAndTheRerunMendsIt)
 {
-    dm->ADOConnection1.setLockWait(3500);
-    const auto restored = qScopeGuard(
-        [this] { dm->ADOConnection1.setLockWait(dm->ADOConnection1.connectionTimeout * 1000); });
+    qntest::ScopedLockWait lockWait(dm->ADOConnection1, 3500);
     for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
         SCOPED_TRACE(jobName.toStdString());
         const QStringList reference = clean(jobName, tagOf(jobName));

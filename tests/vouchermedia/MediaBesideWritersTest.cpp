@@ -6,8 +6,6 @@
 
 #include "vouchermedia/TAXPB03Job.h"
 
-#include <QScopeGuard>
-
 using namespace qntest;
 
 namespace {
@@ -101,9 +99,7 @@ TEST_F(MediaBesideWritersTest, ARenumberingGivenUpLeavesNoTemporarySerial)
     EXPECT_EQ(serials(), before);
 
     // Another's lock over the whole wait (shortened here): said while waiting, then undone whole.
-    dm->ADOConnection1.setLockWait(4000);
-    const auto restored = qScopeGuard(
-        [this] { dm->ADOConnection1.setLockWait(dm->ADOConnection1.connectionTimeout * 1000); });
+    qntest::ScopedLockWait lockWait(dm->ADOConnection1, 4000);
     {
         HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
         auto held = std::make_unique<TAXPB03Job>(dm.get());
