@@ -4,6 +4,7 @@
 // nest; a transaction the database rolled back itself refuses every later statement
 // until its levels are rolled back, so none of its work is committed alone.
 #include "platform/db/DbTestSupport.h"
+#include "support/WaitBound.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -52,23 +53,26 @@ protected:
 } // namespace
 
 // The set wait is the wait: a write behind another's lock fails once it has passed
-// (here 400 ms, not the connection's opening 15 s), and the connection tells its limit.
+// (here 400 ms, not the connection's opening ten minutes), and the connection tells its limit.
 TEST_F(LockWaitTest, AWriteWaitsTheSetWaitAndFailsAsBusy)
 {
+    connection.close();
+    connection.connectionTimeout = 600;
+    connection.open();
     connection.setLockWait(400);
     EXPECT_EQ(connection.lockWait(), 400);
     OtherHolder other(file());
     QElapsedTimer waited;
     waited.start();
+    qntest::WaitBound bound("the set wait of 400 ms to end the write", 30, [&other] { other.release(); });
     try {
         connection.execute(u"INSERT INTO T (ID) VALUES (1)"_s);
         ADD_FAILURE() << "the write did not wait for the lock";
     } catch (const DbError &e) {
         EXPECT_EQ(e.nativeCode() & 0xff, SQLITE_BUSY) << e.message().toStdString();
     }
+    bound.done();
     EXPECT_GE(waited.elapsed(), 400);
-    // Bound of the test's own wait, not a speed: the opening wait is 15 s.
-    EXPECT_LT(waited.elapsed(), 10000) << "the set wait was not the wait";
 }
 
 // A brief lock (under the notice's few seconds) is waited through without the observer
@@ -77,7 +81,7 @@ TEST_F(LockWaitTest, AWriteWaitsTheSetWaitAndFailsAsBusy)
 // back when it goes.
 TEST_F(LockWaitTest, OnlyALongWaitIsToldAndObserversNest)
 {
-    connection.setLockWait(20000);
+    connection.setLockWait(600000);
     int heardOuter = 0, heardInner = 0;
     const LockWaitObserver outer([&heardOuter](qint64) {
         ++heardOuter;
@@ -99,11 +103,10 @@ TEST_F(LockWaitTest, OnlyALongWaitIsToldAndObserversNest)
         EXPECT_EQ(heardInner, 0);
         // Long: the observer hears of it past the notice and gives it up.
         OtherHolder held(file());
-        QElapsedTimer waited;
-        waited.start();
+        qntest::WaitBound bound("the observer's answer to end the wait", 30, [&held] { held.release(); });
         EXPECT_THROW(connection.execute(u"INSERT INTO T (ID) VALUES (2)"_s), DbError);
+        bound.done();
         EXPECT_EQ(heardInner, 1);
-        EXPECT_LT(waited.elapsed(), 15000) << "the observer's answer did not end the wait";
     }
     // The inner one gone, the outer one hears again.
     OtherHolder held(file());
