@@ -596,6 +596,51 @@ TEST(QueryInChunks, RowsLostFromTheCopyUnderTheReaderEndTheReadWithItsReason)
     EXPECT_EQ(firstColumnInChunks(c, sql).size(), 300);
 }
 
+// A read ended early (its reader stops, or throws) with a transaction, or a level of
+// one, that its reader began still open: the copy emptied as the read ends fills again
+// when that rolls back. The next read of as many columns hands its own rows only.
+TEST(QueryInChunks, RowsLeftInTheCopyByAReadEndedEarlyReachNoLaterRead)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    fillChunkedReadTable(c);
+    struct Case {
+        const char *name;
+        bool withinTransaction, throws;
+    } cases[] = {
+        { "stopped", false, false },
+        { "thrown", false, true },
+        { "stopped within a transaction begun before the read", true, false },
+    };
+    QStringList last;
+    for (int n = 300; n > 290; --n)
+        last << QString::number(n);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.withinTransaction)
+            c.beginTrans();
+        Query q(&c);
+        q.setSQL(u"SELECT N, V FROM T ORDER BY N"_s);
+        try {
+            q.openInChunks(64, [&] {
+                c.beginTrans();
+                c.execute(u"UPDATE T SET V = V WHERE N = 1"_s);
+                if (k.throws)
+                    throw DbError(u"the reader's write failed"_s);
+                return false;
+            });
+            EXPECT_FALSE(k.throws);
+        } catch (const DbError &) {
+            EXPECT_TRUE(k.throws);
+        }
+        c.rollbackTrans(); // the reader's level
+        if (k.withinTransaction)
+            c.commitTrans();
+        ASSERT_EQ(c.transactionLevel(), 0);
+        EXPECT_EQ(firstColumnInChunks(c, u"SELECT V, N FROM T WHERE N > 290 ORDER BY N DESC"_s), last);
+    }
+}
+
 // The reader of a forward read writes each row in a transaction of its own, as a
 // job does, while another connection commits between chunks and within one: no
 // write fails (none may meet a read of its own still open), every row is written,
