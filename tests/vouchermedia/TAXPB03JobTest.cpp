@@ -1,6 +1,7 @@
 #include "vouchermedia/VoucherMediaFixture.h"
 
 #include "support/SmallFileSystem.h"
+#include "support/StatementPlans.h"
 #include "vouchermedia/TAXPB03Job.h"
 
 #include <QCryptographicHash>
@@ -461,4 +462,59 @@ TEST_F(TAXPB03JobTest, APeriodOfManyVouchersMatchesTheGoldenFile)
     }
     ASSERT_TRUE(QFile::exists(golden)) << golden.toStdString();
     EXPECT_TRUE(all == bytes(golden)) << "differs from " << golden.toStdString();
+}
+
+namespace {
+
+// The statements the run ran, counted (made before SetUp opens the databases).
+class TAXPB03StepsTest : public TAXPB03JobTest {
+protected:
+    StatementSteps steps;
+};
+
+} // namespace
+
+// Serials a broken run left temporary that the repair could not mend (no check row: the
+// serial it gives, 0000001, is taken) stand where the first pass puts its new ones: that
+// pass goes one voucher at a time from the start, running none of its set-based
+// statements (the database would refuse them on a duplicate key). The serials, the
+// lines and the file end as a run over the same vouchers without them leaves them.
+TEST_F(TAXPB03StepsTest, SerialsLeftTemporaryWhereTheFirstPassPutsItsOwnGoOneAtATime)
+{
+    for (int n = 1; n <= 4; ++n)
+        voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB0000000"_s + QString::number(n), 100 * n, 5 * n);
+    const QString serials = u"SELECT MC010,MC006 FROM TAXMC ORDER BY MC010"_s;
+    const QString lineSerials = u"SELECT MD004,MD006 FROM TAXMD ORDER BY MD004"_s;
+    auto clean = media(QString());
+    EXPECT_EQ(clean->FErrors, 0) << clean->resultText().toStdString();
+    const QStringList cleanSerials = rows(serials), cleanLines = rows(lineSerials);
+    const QByteArray cleanFile = bytes(mediaFile(u"202509"_s));
+    ASSERT_EQ(lines(u"202509"_s).size(), 4);
+
+    dm->SysConnection.execute(u"DELETE FROM OpenWin WHERE MainTable='TAXMC' AND ITEM='V03'"_s);
+    for (const auto &[number, temporary] :
+        { std::pair { u"AB00000002"_s, u"AAAAAAC"_s }, { u"AB00000004"_s, u"AAAAAAB"_s } }) {
+        const QString serial = rows(u"SELECT MC006 FROM TAXMC WHERE MC010='"_s + number + u"'"_s).value(0);
+        dm->ADOConnection1.execute(
+            u"UPDATE TAXMC SET MC006='"_s + temporary + u"' WHERE MC010='"_s + number + u"'"_s);
+        dm->ADOConnection1.execute(
+            u"UPDATE TAXMD SET MD004='"_s + temporary + u"' WHERE MD004='"_s + serial + u"'"_s);
+    }
+    QFile::remove(mediaFile(u"202509"_s));
+    steps.start();
+    auto run = media(QString());
+    const QList<StatementSteps::Cost> ran = steps.stop();
+    EXPECT_TRUE(run->resultText().contains(u"流水號:AAAAAAB 修正失敗"_s)) << run->resultText().toStdString();
+    EXPECT_FALSE(run->resultText().contains(u"流水號重編"_s)) << run->resultText().toStdString();
+    EXPECT_EQ(rows(serials), cleanSerials);
+    EXPECT_EQ(rows(lineSerials), cleanLines);
+    EXPECT_EQ(bytes(mediaFile(u"202509"_s)), cleanFile);
+    // The final pass's set-based statements, once each; none of the first pass's.
+    int setBased = 0;
+    for (const StatementSteps::Cost &cost : ran)
+        if (cost.sql.startsWith(u"UPDATE"_s) && cost.sql.contains(u"TAXPB03RENUM"_s)) {
+            ++setBased;
+            EXPECT_EQ(cost.runs, 1) << cost.sql.toStdString();
+        }
+    EXPECT_EQ(setBased, 3);
 }
