@@ -358,7 +358,7 @@ TEST_F(SingleFormTest, ASaveWithBlanksFocusesTheBlankFieldOrTheBlankDateItFollow
         EXPECT_EQ(texts(), QStringList { c.said });
         EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
         const QWidget *focused = QApplication::focusWidget();
-        EXPECT_EQ(focused ? focused->objectName() : u"none"_s, u"ed"_s + c.focused);
+        EXPECT_EQ(focused ? focused->objectName() : u"none"_s, QString(u"ed"_s + c.focused));
         f->DoMyCancel();
     }
 }
