@@ -578,6 +578,43 @@ bool TAXPB03Job::undoRenumbering(QString &xError)
     TADOQuery drop;
     drop.connection = &BatchConnect;
     dm->PrepareSQL(&drop, u"DELETE FROM $$"_s + kJournal + u" WHERE SEQ BETWEEN :A AND :B"_s, false);
+    // A range those refuse (a serial one row gave up and a later one took, as a temporary a
+    // broken run left): its entries one at a time from the last, each row taking its serial
+    // back once the row that took it has given it up.
+    TADOQuery entries, backSerial, backMarked, backLines, backStaged;
+    for (TADOQuery *query : { &entries, &backSerial, &backMarked, &backLines, &backStaged })
+        query->connection = &BatchConnect;
+    dm->PrepareSQL(&entries,
+        u"SELECT PASS,TBL,C,M,FROMS,TOS,KEEP,O16 FROM $$"_s + kJournal
+            + u" WHERE SEQ BETWEEN :A AND :B ORDER BY SEQ DESC"_s,
+        false);
+    PrepareSQL(&backSerial, u"UPDATE $$TAXMC SET MC006=:FROMS WHERE MC001=:C AND MC002=:M AND MC006=:TOS"_s);
+    PrepareSQL(&backMarked,
+        u"UPDATE $$TAXMC SET MC006=:FROMS,MC016=:O16 WHERE MC001=:C AND MC002=:M AND MC006=:TOS"_s);
+    PrepareSQL(&backLines, u"UPDATE $$TAXMD SET MD004=:FROMS WHERE MD001=:C AND MD002=:M AND MD004=:TOS"_s);
+    PrepareSQL(&backStaged, u"UPDATE $$TAXMF SET MF005=:FROMS WHERE MF001=:C AND MF002=:M AND MF005=:TOS"_s);
+    const auto oneAtATime = [&](const QVariantList &xRange) {
+        if (!dm->RunSQL(&entries, xRange, 0, false))
+            return false;
+        const auto closed = qScopeGuard([&entries] { entries.close(); });
+        for (entries.first(); !entries.eof(); entries.next()) {
+            const auto v = [&entries](const QString &xName) { return entries.fieldByName(xName).value(); };
+            const QVariantList key { v(u"FROMS"_s), v(u"C"_s), v(u"M"_s), v(u"TOS"_s) };
+            bool done = false;
+            if (v(u"TBL"_s).toString() == u"F")
+                done = dm->RunSQL(&backStaged, key, 0, false);
+            else if (v(u"PASS"_s).toInt() == 1 && v(u"KEEP"_s).toString() == u"N")
+                done = dm->RunSQL(&backMarked,
+                           QVariantList { v(u"FROMS"_s), v(u"O16"_s), v(u"C"_s), v(u"M"_s), v(u"TOS"_s) }, 0,
+                           false)
+                    && dm->RunSQL(&backLines, key, 0, false);
+            else
+                done = dm->RunSQL(&backSerial, key, 0, false) && dm->RunSQL(&backLines, key, 0, false);
+            if (!done)
+                return false;
+        }
+        return dm->RunSQL(&drop, xRange, 0, false);
+    };
     for (;;) {
         if (!dm->JustDoSQL(&last, u"SELECT MAX(SEQ) AS S FROM $$"_s + kJournal, FqryTemp, 0, false, false)) {
             xError = Glb->runSqlError;
@@ -588,14 +625,13 @@ bool TAXPB03Job::undoRenumbering(QString &xError)
         if (highest.isNull())
             break;
         const QVariantList range { highest.toInt() - kStepRows + 1, highest.toInt() };
-        if (!InTransaction(
-                [&] {
-                    for (const auto &statement : prepared)
-                        if (!dm->RunSQL(statement.get(), range, 0, false))
-                            return false;
-                    return dm->RunSQL(&drop, range, 0, false);
-                },
-                xError))
+        const auto atOnce = [&] {
+            for (const auto &statement : prepared)
+                if (!dm->RunSQL(statement.get(), range, 0, false))
+                    return false;
+            return dm->RunSQL(&drop, range, 0, false);
+        };
+        if (!InTransaction(atOnce, xError) && !InTransaction([&] { return oneAtATime(range); }, xError))
             return false;
     }
     if (dm->JustDoSQL(&undo, u"DROP TABLE $$"_s + kJournal, FqryTemp, 0, false, false))

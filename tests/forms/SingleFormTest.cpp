@@ -5,6 +5,7 @@
 #include "controls/DBGrid.h"
 #include "controls/DatasetModel.h"
 #include "controls/EditControls.h"
+#include "controls/ZtControls.h"
 #include "core/DateKinds.h"
 #include "core/Global.h"
 #include "forms/frmSingle.h"
@@ -13,6 +14,7 @@
 #include "platform/Clock.h"
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTest>
@@ -68,6 +70,33 @@ public:
         (void)ABrush;
         if (Field->dataSet()->fieldByName(u"CFM"_s).asString() == u"N")
             AFont = QColor(255, 0, 0);
+    }
+};
+
+// A date and the month it gives, both required, each with its own control (over DATED).
+class TfrmITMT03 : public TfrmSingle {
+    Q_OBJECT
+public:
+    TfrmITMT03(QWidget *parent, TdmBase *xDm) : TfrmSingle(parent, xDm)
+    {
+        qryMaster.setSQLText(u"SELECT * FROM DATED\n/*WHERE*/\n/*ORDER*/"_s);
+        setWindowTitle(u"測試日期(ITMT03)"_s);
+        auto *fields = new QFormLayout;
+        for (const QString &name : { u"ID"_s, u"SDATE"_s, u"SMONTH"_s, u"NAME"_s })
+            ZtAddFieldRow(fields, new TztDBEdit(tsData), &qryMaster, name, name);
+        dataLayout()->insertLayout(0, fields);
+    }
+    bool Init() override
+    {
+        MasterTable = u"DATED"_s;
+        MasterKeys = u"ID"_s;
+        MasterRequired = u"SMONTH,SDATE,NAME"_s;
+        if (!TfrmSingle::Init())
+            return false;
+        FieldFollows(u"SMONTH"_s, u"SDATE"_s);
+        qryMaster.fieldByName(u"SDATE"_s).onValidate
+            = [this](TField &f) { qryMaster.fieldByName(u"SMONTH"_s).setAsString(f.asString().left(6)); };
+        return true;
     }
 };
 
@@ -281,6 +310,57 @@ TEST_F(SingleFormTest, InsertStampsDefaultsAndRequiresFields)
     EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
     EXPECT_EQ(row(u"C"_s, u"NAME,QTY,CREATOR,CREATE_DATE"_s), u"plum|1|U1|20240305"_s);
     EXPECT_TRUE(f->btnInsert->isEnabled());
+}
+
+// 確定 (F10) with required fields blank: one box naming them, and the focus on the first
+// the user can type into. A month its date gives, blank with its date, is typed through
+// the date; blank beside a date (cleared by hand), through its own control.
+TEST_F(SingleFormTest, ASaveWithBlanksFocusesTheBlankFieldOrTheBlankDateItFollows)
+{
+    dm->ADOConnection1.execute(u"CREATE TABLE DATED (ID varchar(10) NOT NULL PRIMARY KEY, SDATE varchar(8), "
+                               u"SMONTH varchar(6), NAME varchar(20))"_s);
+    struct Case {
+        const char *name;
+        QString date;
+        bool monthCleared;
+        QString said, focused;
+    } cases[] = {
+        { "date and month blank", QString(), false, u"SMONTH、SDATE 不可空白"_s, u"SDATE"_s },
+        { "month cleared beside its date", u"20240315"_s, true, u"SMONTH 不可空白"_s, u"SMONTH"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = std::unique_ptr<TfrmITMT03>(CreateForm<TfrmITMT03>(nullptr, dm.get()));
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        f->btnInsert->trigger();
+        ASSERT_EQ(f->MyState, TfrmSingle::msInsert);
+        const auto edit = [&f](const QString &xField) { return f->findChild<TztDBEdit *>(u"ed"_s + xField); };
+        const auto type = [&](const QString &xField, const QString &xText) {
+            QTest::mouseClick(edit(xField), Qt::LeftButton);
+            edit(xField)->selectAll();
+            if (xText.isEmpty())
+                QTest::keyClick(edit(xField), Qt::Key_Delete);
+            QTest::keyClicks(edit(xField), xText);
+            QTest::keyClick(edit(xField), Qt::Key_Tab);
+        };
+        type(u"ID"_s, u"D1"_s);
+        if (!c.date.isEmpty())
+            type(u"SDATE"_s, c.date);
+        if (c.monthCleared) {
+            ASSERT_EQ(f->qryMaster.fieldByName(u"SMONTH"_s).asString(), c.date.left(6));
+            type(u"SMONTH"_s, QString());
+        }
+        type(u"NAME"_s, u"plum"_s);
+        messages->clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        EXPECT_EQ(texts(), QStringList { c.said });
+        EXPECT_EQ(f->MyState, TfrmSingle::msInsert);
+        const QWidget *focused = QApplication::focusWidget();
+        EXPECT_EQ(focused ? focused->objectName() : u"none"_s, QString(u"ed"_s + c.focused));
+        f->DoMyCancel();
+    }
 }
 
 TEST_F(SingleFormTest, AnExistingKeyIsRefusedAndTheEntryKept)

@@ -548,9 +548,10 @@ TEST(KeptFieldsPauseChild, DISABLED_RunsHoldingTheThirdDocument)
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
 }
 
-// One job object run twice (a form's 執行 pressed again): the second run takes the
-// fields typed on the vouchers since the first, even for the document the first ended
-// with and the second begins with.
+// One job object run again (a form's 執行 pressed again): each run takes the fields
+// typed on the vouchers since the one before, even for the document that one ended with
+// and this one begins with, and for a document of that type under a blank number (what
+// the run before read of its last document is not this run's).
 TEST_F(KeptFieldsRerunTest, ASecondRunOfOneJobTakesWhatWasTypedSinceTheFirst)
 {
     earlier(tagOf(u"TAXPB02"_s));
@@ -566,4 +567,10 @@ TEST_F(KeptFieldsRerunTest, ASecondRunOfOneJobTakesWhatWasTypedSinceTheFirst)
     job.Execute();
     EXPECT_EQ(job.FErrors, 0) << job.resultText().toStdString();
     EXPECT_EQ(rows(u"SELECT MC024 FROM TAXMC WHERE MC010='AB00000014'"_s), QStringList { u"改過"_s });
+    dm->ADOConnection1.execute(u"UPDATE COPTG SET TG002=''"_s);
+    dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC021='',MC024='再改' WHERE MC010='AB00000014'"_s);
+    job.Execute();
+    EXPECT_EQ(job.FErrors, 0) << job.resultText().toStdString();
+    EXPECT_EQ(rows(u"SELECT MC021,MC024 FROM TAXMC WHERE MC010='AB00000014'"_s), QStringList { u"|再改"_s });
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXPB02KEPT"_s), QStringList { u"0"_s });
 }

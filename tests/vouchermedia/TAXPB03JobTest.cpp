@@ -1,6 +1,7 @@
 #include "vouchermedia/VoucherMediaFixture.h"
 
 #include "support/SmallFileSystem.h"
+#include "support/StatementPlans.h"
 #include "vouchermedia/TAXPB03Job.h"
 
 #include <QCryptographicHash>
@@ -461,4 +462,95 @@ TEST_F(TAXPB03JobTest, APeriodOfManyVouchersMatchesTheGoldenFile)
     }
     ASSERT_TRUE(QFile::exists(golden)) << golden.toStdString();
     EXPECT_TRUE(all == bytes(golden)) << "differs from " << golden.toStdString();
+}
+
+namespace {
+
+// The statements the run ran, counted (made before SetUp opens the databases).
+class TAXPB03StepsTest : public TAXPB03JobTest {
+protected:
+    StatementSteps steps;
+};
+
+} // namespace
+
+// Serials a broken run left temporary that the repair could not mend (no check row: the
+// serial it gives, 0000001, is taken) stand where the first pass puts its new ones: that
+// pass goes one voucher at a time from the start, running none of its set-based
+// statements (the database would refuse them on a duplicate key). The serials, the
+// lines and the file end as a run over the same vouchers without them leaves them.
+TEST_F(TAXPB03StepsTest, SerialsLeftTemporaryWhereTheFirstPassPutsItsOwnGoOneAtATime)
+{
+    for (int n = 1; n <= 4; ++n)
+        voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB0000000"_s + QString::number(n), 100 * n, 5 * n);
+    const QString serials = u"SELECT MC010,MC006 FROM TAXMC ORDER BY MC010"_s;
+    const QString lineSerials = u"SELECT MD004,MD006 FROM TAXMD ORDER BY MD004"_s;
+    auto clean = media(QString());
+    EXPECT_EQ(clean->FErrors, 0) << clean->resultText().toStdString();
+    const QStringList cleanSerials = rows(serials), cleanLines = rows(lineSerials);
+    const QByteArray cleanFile = bytes(mediaFile(u"202509"_s));
+    ASSERT_EQ(lines(u"202509"_s).size(), 4);
+
+    dm->SysConnection.execute(u"DELETE FROM OpenWin WHERE MainTable='TAXMC' AND ITEM='V03'"_s);
+    for (const auto &[number, temporary] :
+        { std::pair { u"AB00000002"_s, u"AAAAAAC"_s }, { u"AB00000004"_s, u"AAAAAAB"_s } }) {
+        const QString serial = rows(u"SELECT MC006 FROM TAXMC WHERE MC010='"_s + number + u"'"_s).value(0);
+        dm->ADOConnection1.execute(
+            u"UPDATE TAXMC SET MC006='"_s + temporary + u"' WHERE MC010='"_s + number + u"'"_s);
+        dm->ADOConnection1.execute(
+            u"UPDATE TAXMD SET MD004='"_s + temporary + u"' WHERE MD004='"_s + serial + u"'"_s);
+    }
+    QFile::remove(mediaFile(u"202509"_s));
+    steps.start();
+    auto run = media(QString());
+    const QList<StatementSteps::Cost> ran = steps.stop();
+    EXPECT_TRUE(run->resultText().contains(u"流水號:AAAAAAB 修正失敗"_s)) << run->resultText().toStdString();
+    EXPECT_FALSE(run->resultText().contains(u"流水號重編"_s)) << run->resultText().toStdString();
+    EXPECT_EQ(rows(serials), cleanSerials);
+    EXPECT_EQ(rows(lineSerials), cleanLines);
+    EXPECT_EQ(bytes(mediaFile(u"202509"_s)), cleanFile);
+    // The final pass's set-based statements, once each; none of the first pass's.
+    int setBased = 0;
+    for (const StatementSteps::Cost &cost : ran)
+        if (cost.sql.startsWith(u"UPDATE"_s) && cost.sql.contains(u"TAXPB03RENUM"_s)) {
+            ++setBased;
+            EXPECT_EQ(cost.runs, 1) << cost.sql.toStdString();
+        }
+    EXPECT_EQ(setBased, 3);
+}
+
+// A serial a broken run left temporary (not mended: no check row, and 0000001 taken), the
+// first pass's first voucher's: the next voucher takes it once the first moved on. A
+// renumbering given up after that (a voucher that takes no final serial) is undone
+// whole, each serial back where it was; once the refusal goes, the rerun renumbers.
+TEST_F(TAXPB03JobTest, ARenumberingGivenUpAfterASerialPassedOnIsUndoneWhole)
+{
+    for (int n = 1; n <= 4; ++n)
+        voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB0000000"_s + QString::number(n), 100 * n, 5 * n);
+    dm->SysConnection.execute(u"DELETE FROM OpenWin WHERE MainTable='TAXMC' AND ITEM='V03'"_s);
+    for (const auto &[from, to] : { std::pair { u"0000001"_s, u"AAAAAAC"_s }, { u"0000002"_s, u"0000001"_s },
+             { u"0000003"_s, u"0000002"_s } }) {
+        dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC006='"_s + to + u"' WHERE MC006='"_s + from + u"'"_s);
+        dm->ADOConnection1.execute(u"UPDATE TAXMD SET MD004='"_s + to + u"' WHERE MD004='"_s + from + u"'"_s);
+    }
+    const auto serials = [this] {
+        return rows(u"SELECT MC010,MC006 FROM TAXMC ORDER BY MC010"_s)
+            + rows(u"SELECT MD004 FROM TAXMD ORDER BY MD004"_s);
+    };
+    const QStringList before = serials();
+    // The third voucher takes no final serial but its own of before (which the undo gives back).
+    rawSql("CREATE TRIGGER refuse BEFORE UPDATE OF MC006 ON TAXMC WHEN OLD.MC010='AB00000003' AND "
+           "NEW.MC006 BETWEEN '0000003' AND '9999999' BEGIN SELECT RAISE(ABORT,'refused'); END");
+    auto job = media(QString());
+    EXPECT_TRUE(job->resultText().contains(u"流水號重編已回復 !!"_s)) << job->resultText().toStdString();
+    EXPECT_EQ(serials(), before);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME='TAXPB03RENUM'"_s),
+        QStringList { u"0"_s });
+    rawSql("DROP TRIGGER refuse");
+    job = media(QString());
+    EXPECT_FALSE(job->resultText().contains(u"流水號重編"_s)) << job->resultText().toStdString();
+    EXPECT_EQ(rows(u"SELECT MC010,MC006 FROM TAXMC ORDER BY MC010"_s),
+        (QStringList { u"AB00000001|0000001"_s, u"AB00000002|0000002"_s, u"AB00000003|0000003"_s,
+            u"AB00000004|0000004"_s }));
+    EXPECT_EQ(lines(u"202509"_s).size(), 4);
 }

@@ -285,15 +285,15 @@ public:
             // Made again when a transaction it was made in was rolled back.
             exec(QString::fromUtf8(spool.create));
         }
-        // Rows an earlier read left (its emptying failed) would be handed to this one.
+        // Rows an earlier read left (its emptying failed, or a rollback may undo it) would reach this one.
         if (!spool.emptied && !emptySpool(spool))
             throw error();
         ++m_spoolDepth;
         return spool;
     }
 
-    // Empties the table for the next read (its pages stay for that read); a failure
-    // is met by the next read of the table.
+    // Empties the table for the next read (its pages stay for that read); a failure,
+    // or an emptying that a rollback may undo, is met by the next read of the table.
     void releaseSpool(Spool &spool)
     {
         --m_spoolDepth;
@@ -301,9 +301,11 @@ public:
     }
     bool emptySpool(Spool &spool)
     {
-        spool.emptied = sqlite3_step(spool.clear) == SQLITE_DONE;
+        const bool done = sqlite3_step(spool.clear) == SQLITE_DONE;
         sqlite3_reset(spool.clear);
-        return spool.emptied;
+        // Within a transaction (one the reader left open), the rows come back if it rolls back.
+        spool.emptied = done && outsideTransaction();
+        return done;
     }
 
     // The checkpoints a commit left for later (see walCommitted), run now beside

@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/WaitBound.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -527,6 +528,117 @@ TEST(QueryInChunks, NestedFailedAndRolledBackReadsLeaveTheOthersWhole)
     ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(count, 0), 301) << "the write after the failed read is not committed";
     sqlite3_finalize(count);
+}
+
+namespace {
+
+// Table T of 300 rows: N 1..300, V its digits.
+void fillChunkedReadTable(Connection &xConnection)
+{
+    xConnection.execute(u"CREATE TABLE T (N int NOT NULL PRIMARY KEY, V varchar(10))"_s);
+    Transaction load(xConnection);
+    for (int n = 1; n <= 300; ++n)
+        xConnection.execute(u"INSERT INTO T (N, V) VALUES (?, ?)"_s,
+            { { FieldType::Integer, 0, n }, { FieldType::String, 10, QString::number(n) } });
+    load.commit();
+}
+
+// The first column of every row a forward read hands, in turn.
+QStringList firstColumnInChunks(Connection &xConnection, const QString &xSql)
+{
+    Query q(&xConnection);
+    q.setSQL(xSql);
+    QStringList read;
+    q.openInChunks(64, [&] {
+        for (; !q.eof(); q.next())
+            read << q.field(0)->asString();
+        return true;
+    });
+    return read;
+}
+
+} // namespace
+
+// The rows of a forward read lost from its copy under its reader (the transaction they
+// were copied in, outermost or a nested level, rolled back by the reader at its first
+// chunk): the read ends at once with its reason, not handing empty chunks for ever.
+TEST(QueryInChunks, RowsLostFromTheCopyUnderTheReaderEndTheReadWithItsReason)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    fillChunkedReadTable(c);
+    const QString sql = u"SELECT N, V FROM T ORDER BY N"_s;
+    // The copy's table made by a read before, outside the transactions that roll back.
+    ASSERT_EQ(firstColumnInChunks(c, sql).size(), 300);
+    for (const int levels : { 1, 2 }) {
+        SCOPED_TRACE(levels == 1 ? "the outermost transaction" : "a nested level");
+        for (int level = 0; level < levels; ++level)
+            c.beginTrans();
+        Query q(&c);
+        q.setSQL(sql);
+        int chunks = 0;
+        qntest::WaitBound bound("the end of a read whose copy lost its rows", 5);
+        try {
+            q.openInChunks(64, [&] {
+                if (++chunks == 1)
+                    c.rollbackTrans();
+                return !bound.passed();
+            });
+            ADD_FAILURE() << "the read ended without an error after " << chunks << " chunks";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(u"lost from its copy"_s)) << e.message().toStdString();
+        }
+        bound.done();
+        EXPECT_EQ(chunks, 1);
+        while (c.inTransaction())
+            c.rollbackTrans();
+    }
+    EXPECT_EQ(firstColumnInChunks(c, sql).size(), 300);
+}
+
+// A read ended early (its reader stops, or throws) with a transaction, or a level of
+// one, that its reader began still open: the copy emptied as the read ends fills again
+// when that rolls back. The next read of as many columns hands its own rows only.
+TEST(QueryInChunks, RowsLeftInTheCopyByAReadEndedEarlyReachNoLaterRead)
+{
+    qntest::SqliteServer server;
+    Connection c(server.connectionString());
+    fillChunkedReadTable(c);
+    struct Case {
+        const char *name;
+        bool withinTransaction, throws;
+    } cases[] = {
+        { "stopped", false, false },
+        { "thrown", false, true },
+        { "stopped within a transaction begun before the read", true, false },
+    };
+    QStringList last;
+    for (int n = 300; n > 290; --n)
+        last << QString::number(n);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.withinTransaction)
+            c.beginTrans();
+        Query q(&c);
+        q.setSQL(u"SELECT N, V FROM T ORDER BY N"_s);
+        try {
+            q.openInChunks(64, [&] {
+                c.beginTrans();
+                c.execute(u"UPDATE T SET V = V WHERE N = 1"_s);
+                if (k.throws)
+                    throw DbError(u"the reader's write failed"_s);
+                return false;
+            });
+            EXPECT_FALSE(k.throws);
+        } catch (const DbError &) {
+            EXPECT_TRUE(k.throws);
+        }
+        c.rollbackTrans(); // the reader's level
+        if (k.withinTransaction)
+            c.commitTrans();
+        ASSERT_EQ(c.transactionLevel(), 0);
+        EXPECT_EQ(firstColumnInChunks(c, u"SELECT V, N FROM T WHERE N > 290 ORDER BY N DESC"_s), last);
+    }
 }
 
 // The reader of a forward read writes each row in a transaction of its own, as a
