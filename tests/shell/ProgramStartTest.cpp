@@ -528,22 +528,42 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
     const QString marked
         = u"SELECT COUNT(*) FROM TAXMCRUN WHERE JOB='TAXPB02' AND FIRSTM='"_s + month + u"'"_s;
 
-    // TAXPB02 started, ended by xSignal once some groups of documents are written, not all.
+    // The vouchers of a whole run.
+    const ProgramRun clean = run({ login, pb02 });
+    ASSERT_EQ(clean.exitCode, 0) << clean.err.toStdString();
+    const int whole = count(written);
+    ASSERT_GT(whole, 1000);
+
+    // TAXPB02 started, ended by xSignal once some groups of documents are written, not all:
+    // the run is held (SIGSTOP) as the test finds them, so it cannot reach its end before the
+    // signal; one held too late (far on, a busy machine) is killed and started again.
     const auto endMidway = [&](QProcess &xRun, int xSignal) {
-        xRun.setProcessEnvironment(environment());
-        xRun.start(install() + u"/BIN/vazedadazoV2"_s, { login, pb02 });
-        ASSERT_TRUE(xRun.waitForStarted());
-        QElapsedTimer waited;
-        waited.start();
-        // After a killed run: its vouchers go first.
-        bool deleted = count(written) < 300;
-        while ((!deleted || count(marked) < 1 || count(written) < 300) && xRun.state() == QProcess::Running
-            && waited.elapsed() < 60000) {
-            QThread::msleep(20);
-            deleted = deleted || count(written) < 300;
+        for (int attempt = 1;; ++attempt) {
+            xRun.setProcessEnvironment(environment());
+            xRun.start(install() + u"/BIN/vazedadazoV2"_s, { login, pb02 });
+            ASSERT_TRUE(xRun.waitForStarted());
+            QElapsedTimer waited;
+            waited.start();
+            // After a killed run: its vouchers go first.
+            bool deleted = count(written) < 300;
+            while ((!deleted || count(marked) < 1 || count(written) < 300)
+                && xRun.state() == QProcess::Running && waited.elapsed() < 60000) {
+                QThread::msleep(20);
+                deleted = deleted || count(written) < 300;
+            }
+            ::kill(pid_t(xRun.processId()), SIGSTOP);
+            const bool midway
+                = xRun.state() == QProcess::Running && count(marked) == 1 && count(written) < whole - 50;
+            if (midway || attempt == 3) {
+                ::kill(pid_t(xRun.processId()), midway ? xSignal : SIGKILL);
+                ::kill(pid_t(xRun.processId()), SIGCONT);
+                ASSERT_TRUE(midway) << "the run reached its end before it was held, three times";
+                return;
+            }
+            ::kill(pid_t(xRun.processId()), SIGKILL);
+            ::kill(pid_t(xRun.processId()), SIGCONT);
+            ASSERT_TRUE(xRun.waitForFinished(30000));
         }
-        ASSERT_EQ(xRun.state(), QProcess::Running) << "the run ended before it was stopped";
-        ::kill(pid_t(xRun.processId()), xSignal);
     };
     // Killed: the month stays marked and refuses TAXPB03.
     {
@@ -564,9 +584,11 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
     EXPECT_TRUE(told.contains(u"收到 SIGTERM 信號, 中斷執行!"_s)) << told.right(2000).toStdString();
     plat::db::Connection system(
         u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DSCSYS"_s);
-    const plat::db::Rows log = system.select(u"SELECT MESSAGE FROM SYSMSG WHERE PROGID='TAXPB02'"_s);
-    ASSERT_EQ(log.rows.size(), 1);
-    EXPECT_TRUE(log.rows[0][0].toString().contains(u"收到 SIGTERM 信號, 中斷執行!"_s));
+    // (A run started again by endMidway may have reached its end first: its row says nothing of a signal.)
+    const plat::db::Rows log
+        = system.select(u"SELECT MESSAGE FROM SYSMSG WHERE PROGID='TAXPB02' ORDER BY MSGTIME"_s);
+    ASSERT_GE(log.rows.size(), 1);
+    EXPECT_TRUE(log.rows.last()[0].toString().contains(u"收到 SIGTERM 信號, 中斷執行!"_s));
     const int atTheStop = count(written);
     // Every document written whole: each slip's voucher once, no serial twice.
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM (SELECT MC006 FROM TAXMC WHERE MC002='"_s + month
