@@ -258,6 +258,27 @@ int peakCheck(const QString &xSelf)
     return ok ? 0 : 1;
 }
 
+// The installation's company opened as the program opens it, for ADMIN, its messages
+// answered headless.
+struct OpenCompany {
+    explicit OpenCompany(const QString &xInstall)
+        : glb(
+            (plat::settings::setFile(xInstall + u"/bench-registry.ini"_s), xInstall + u"/BIN/vazedadazoV2"_s))
+    {
+        Glb = &glb;
+        TdmBase::programEnd = [] {};
+        dm = std::make_unique<TdmMIS>();
+        dm->Arguments = {};
+        dm->DataModuleCreate();
+        if (!dm->DoSetDBName(Glb->DBName))
+            qFatal("cannot open the company");
+        dm->FUserID = u"ADMIN"_s;
+    }
+    plat::ScopedHeadlessMessages messages;
+    VADGlb glb;
+    std::unique_ptr<TdmMIS> dm;
+};
+
 // The child: logs in to the installation as ADMIN and runs the job; prints
 // "<seconds> <peak KB> <error lines>".
 int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bool xForm, bool xReplay)
@@ -268,17 +289,8 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
         replay::traceConnections({ u"SYS"_s, u"DSCSYS"_s, u"DEMO"_s });
     else
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceRunSteps));
-    plat::settings::setFile(xInstall + u"/bench-registry.ini"_s);
-    plat::ScopedHeadlessMessages messages;
-    VADGlb glb(xInstall + u"/BIN/vazedadazoV2"_s);
-    Glb = &glb;
-    TdmBase::programEnd = [] {};
-    TdmMIS dm;
-    dm.Arguments = {};
-    dm.DataModuleCreate();
-    if (!dm.DoSetDBName(Glb->DBName))
-        qFatal("cannot open the company");
-    dm.FUserID = u"ADMIN"_s;
+    const OpenCompany company(xInstall);
+    TdmMIS &dm = *company.dm;
     // The month, found by the parent: a scan of the slips here would fill the
     // forms' page cache before the run and count in its peak.
     QString month = qEnvironmentVariable("QN_BENCH_MONTH");
@@ -604,17 +616,8 @@ int runMemoryBench()
             u"hex(randomblob(1500)) FROM n"_s);
         sqlite3_close(db);
     }
-    plat::settings::setFile(install + u"/bench-registry.ini"_s);
-    plat::ScopedHeadlessMessages messages;
-    VADGlb glb(install + u"/BIN/vazedadazoV2"_s);
-    Glb = &glb;
-    TdmBase::programEnd = [] {};
-    TdmMIS dm;
-    dm.Arguments = {};
-    dm.DataModuleCreate();
-    if (!dm.DoSetDBName(Glb->DBName))
-        qFatal("cannot open the company");
-    dm.FUserID = u"ADMIN"_s;
+    const OpenCompany company(install);
+    TdmMIS &dm = *company.dm;
     const auto heapMB = [] {
         const struct mallinfo2 info = mallinfo2();
         return double(info.uordblks + info.hblkhd) / 1048576;

@@ -74,10 +74,6 @@ TEST_F(MediaBesideWritersTest, ARenumberingGivenUpLeavesNoTemporarySerial)
             (i % 2 ? u"AB"_s : u"AA"_s) + QString::number(1000 - i).rightJustified(8, u'0'), 100 + i, 5,
             u"1"_s, i % 2 ? QString() : u"1"_s);
     const QString options = u"ed13=C1||sp02=202509,202509"_s;
-    const auto serials = [this] {
-        return rows(u"SELECT MC010,MC006 FROM TAXMC ORDER BY MC010"_s)
-            + rows(u"SELECT MD004 FROM TAXMD ORDER BY MD004"_s);
-    };
     const QStringList before = serials();
     // Its final serial refused, the 151st voucher of the renumbering's order.
     rawSql("CREATE TRIGGER refuse BEFORE UPDATE OF MC006 ON TAXMC WHEN NEW.MC006<'A' AND "

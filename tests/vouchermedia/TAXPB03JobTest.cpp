@@ -533,10 +533,6 @@ TEST_F(TAXPB03JobTest, ARenumberingGivenUpAfterASerialPassedOnIsUndoneWhole)
         dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC006='"_s + to + u"' WHERE MC006='"_s + from + u"'"_s);
         dm->ADOConnection1.execute(u"UPDATE TAXMD SET MD004='"_s + to + u"' WHERE MD004='"_s + from + u"'"_s);
     }
-    const auto serials = [this] {
-        return rows(u"SELECT MC010,MC006 FROM TAXMC ORDER BY MC010"_s)
-            + rows(u"SELECT MD004 FROM TAXMD ORDER BY MD004"_s);
-    };
     const QStringList before = serials();
     // The third voucher takes no final serial but its own of before (which the undo gives back).
     rawSql("CREATE TRIGGER refuse BEFORE UPDATE OF MC006 ON TAXMC WHEN OLD.MC010='AB00000003' AND "

@@ -27,6 +27,12 @@ protected:
     }
 
     // The fixture's user may run the programs.
+    // Every voucher's invoice and serial, then every line's serial.
+    QStringList serials()
+    {
+        return rows(u"SELECT MC010,MC006 FROM TAXMC ORDER BY MC010"_s)
+            + rows(u"SELECT MD004 FROM TAXMD ORDER BY MD004"_s);
+    }
     void grantPrograms(const QStringList &xPrograms)
     {
         for (const QString &program : xPrograms)
