@@ -229,18 +229,47 @@ double floorSeconds(const QString &xFolder, bool xOwnLike = false)
     return seconds;
 }
 
-// The peak resident memory of this process's own image (VmHWM): a child forked
-// from a large parent starts from the parent's figure in getrusage, even after exec.
-long peakKB()
+// A figure of this process's /proc status in KB ("VmRSS:", "VmHWM:"), or -1.
+long statusKB(const char *xField)
 {
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(xField))
+            return line.mid(qstrlen(xField)).trimmed().split(' ').value(0).toLong();
     return -1;
 }
+
+// The peak resident memory of this process's own image (VmHWM): a child forked
+// from a large parent starts from the parent's figure in getrusage, even after exec.
+long peakKB()
+{
+    return statusKB("VmHWM:");
+}
+
+// The bytes the heap holds in use.
+qint64 heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// A job without a main query: its work is FreeBatch's.
+class FreeJob : public BatchJob {
+public:
+    FreeJob(TdmBase *xDm, const QString &xCode) : BatchJob(xDm)
+    {
+        PRID = xCode;
+        Caption = xCode;
+        IsReBuildSQL = false;
+    }
+    void MakeMainSQL() override
+    {
+        BatchJob::MakeMainSQL();
+        FHaveMainSQL = false;
+    }
+};
 
 // The check of the figure: a child that holds a known amount, started by a parent
 // that holds much more, reports its own amount and not the parent's.
@@ -568,16 +597,12 @@ int viewsBench()
     std::printf("file lines view: %d lines (%.0f MB) opened in %lld ms, the window's longest wait %lld ms\n",
         files.lineCount(), QFileInfo(path).size() / 1e6, qlonglong(openMs), qlonglong(longest));
 
-    const auto heap = [] {
-        const struct mallinfo2 info = mallinfo2();
-        return qint64(info.uordblks + info.hblkhd);
-    };
     constexpr int kResultLines = 20000;
     ResultLinesView results;
     results.resize(400, 300);
     results.show();
     QCoreApplication::processEvents();
-    const qint64 before = heap();
+    const qint64 before = heapBytes();
     for (int i = 0; i < kResultLines; ++i) {
         results.appendPlainText(u"發票號碼:AB"_s + QString::number(i).rightJustified(8, u'0')
             + u" 銷貨單:2302-"_s + QString::number(i).rightJustified(11, u'0'));
@@ -587,7 +612,7 @@ int viewsBench()
     QCoreApplication::processEvents();
     // (a laid-out text page: some 480 bytes a line; the view told of each line apart: some 240)
     std::printf("result lines view: %d lines, %.0f bytes a line\n", results.lineCount(),
-        double(heap() - before) / kResultLines);
+        double(heapBytes() - before) / kResultLines);
     return files.lineCount() == kFileLines && results.lineCount() == kResultLines ? 0 : 1;
 }
 
@@ -618,34 +643,12 @@ int runMemoryBench()
     }
     const OpenCompany company(install);
     TdmMIS &dm = *company.dm;
-    const auto heapMB = [] {
-        const struct mallinfo2 info = mallinfo2();
-        return double(info.uordblks + info.hblkhd) / 1048576;
-    };
-    const auto statusKB = [](const char *xField) {
-        QFile status(u"/proc/self/status"_s);
-        if (!status.open(QIODevice::ReadOnly))
-            return qint64(-1);
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith(xField))
-                return line.mid(qstrlen(xField)).trimmed().split(' ').value(0).toLongLong();
-        return qint64(-1);
-    };
+    const auto heapMB = [] { return double(heapBytes()) / 1048576; };
     bool ok = true;
 
-    class ManyLines : public BatchJob {
+    class ManyLines : public FreeJob {
     public:
-        explicit ManyLines(TdmBase *xDm) : BatchJob(xDm)
-        {
-            PRID = u"BENCHTX"_s;
-            Caption = u"BENCHTX"_s;
-            IsReBuildSQL = false;
-        }
-        void MakeMainSQL() override
-        {
-            BatchJob::MakeMainSQL();
-            FHaveMainSQL = false;
-        }
+        explicit ManyLines(TdmBase *xDm) : FreeJob(xDm, u"BENCHTX"_s) { }
         void FreeBatch() override
         {
             for (int i = 0; i < 100000; ++i)
@@ -688,19 +691,11 @@ int runMemoryBench()
     }
 
     const QString scan = u"SELECT SUM(LEN(DATA)) AS N FROM BENCHROWS"_s;
-    class Reading : public BatchJob {
+    class Reading : public FreeJob {
     public:
         Reading(TdmBase *xDm, const QString &xScan, std::function<void()> xRead)
-            : BatchJob(xDm), m_scan(xScan), m_read(std::move(xRead))
+            : FreeJob(xDm, u"BENCHRD"_s), m_scan(xScan), m_read(std::move(xRead))
         {
-            PRID = u"BENCHRD"_s;
-            Caption = u"BENCHRD"_s;
-            IsReBuildSQL = false;
-        }
-        void MakeMainSQL() override
-        {
-            BatchJob::MakeMainSQL();
-            FHaveMainSQL = false;
         }
         void FreeBatch() override
         {

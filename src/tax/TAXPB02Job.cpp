@@ -200,14 +200,13 @@ void TAXPB02Job::MakeMainSQL()
     QString held;
     AddWhere(held, u"sp01"_s, u"K.MC001"_s);
     AddWhere(held, u"sp02"_s, u"K.MC002"_s);
-    m_deletion.keptCopy = u"INSERT INTO "_s + kKeptTable
-        + u" (JOB,MC001,MC002,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) SELECT "_s
-        + keptJob()
-        + u",MC001,MC002,ISNULL(MC020,''),ISNULL(MC021,''),MC024,MC025,MC026,MC027,MC028,"
-          u"MC029,MC030,MC031 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' %1 AND NOT EXISTS "
-          u"(SELECT * FROM "_s
-        + kKeptTable + u" K WHERE K.JOB="_s + keptJob()
-        + u" AND K.MC020=ISNULL(TAXMC.MC020,'') AND K.MC021=ISNULL(TAXMC.MC021,'') "_s + held + u')';
+    m_deletion.keptCopy = { u"INSERT INTO "_s + kKeptTable
+            + u" (JOB,MC001,MC002,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) SELECT "_s
+            + keptJob()
+            + u",MC001,MC002,ISNULL(MC020,''),ISNULL(MC021,''),MC024,MC025,MC026,MC027,MC028,"
+              u"MC029,MC030,MC031 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s,
+        u" AND NOT EXISTS (SELECT * FROM "_s + kKeptTable + u" K WHERE K.JOB="_s + keptJob()
+            + u" AND K.MC020=ISNULL(TAXMC.MC020,'') AND K.MC021=ISNULL(TAXMC.MC021,'') "_s + held + u')' };
     const QString document = u" WHERE JOB="_s + keptJob() + u" AND MC020=:MC020 AND MC021=:MC021 "_s + where;
     PrepareSQL(&SelectKept,
         u"SELECT TOP 1 MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031 FROM "_s + kKeptTable + document
@@ -215,14 +214,15 @@ void TAXPB02Job::MakeMainSQL()
     PrepareSQL(&DeleteKept, u"DELETE FROM "_s + kKeptTable + document);
     // A step's statements find their range by the key alone (the scope's conditions would
     // lead the database to read the whole month through another index).
-    m_deletion.deletion = u" DELETE TAXMC  WHERE "_s + OwnVouchers() + u"%1"_s;
+    m_deletion.deletion = { u" DELETE TAXMC  WHERE "_s + OwnVouchers(), QString() };
     PrepareSQL(&DeleteMonths,
         u" SELECT DISTINCT MC001,MC002 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s + where
             + u" ORDER BY MC001,MC002"_s);
     // A step's range ends at the serial of its DeleteStepRows-th voucher of the kind.
-    m_deletion.bound = u" SELECT MAX(MC006) AS B,COUNT(*) AS N FROM (SELECT TOP "_s
-        + QString::number(DeleteStepRows)
-        + u" MC006 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' %1 ORDER BY MC006) X"_s;
+    m_deletion.bound
+        = { u" SELECT MAX(MC006) AS B,COUNT(*) AS N FROM (SELECT TOP "_s + QString::number(DeleteStepRows)
+                  + u" MC006 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s,
+              u" ORDER BY MC006) X"_s };
     const QString documents = mainPart(0) + u"UNION ALL "_s + mainPart(1) + u"UNION ALL"_s + mainPart(2);
     PrepareSQL(&qryMain, documents + u" ORDER BY TA015,TA003,TA001,TA002 "_s);
     // The documents are read forward: a whole period's are never held.
@@ -308,7 +308,7 @@ bool TAXPB02Job::deleteStep(bool &xMore)
         range += u"AND MC006>:A "_s;
         values << d.after;
     }
-    PrepareSQL(&DeleteBound, d.bound.arg(range));
+    PrepareSQL(&DeleteBound, d.bound.with(range));
     RunSQL(&DeleteBound, values, 0, true);
     const int rows = DeleteBound.fieldByName(u"N"_s).asInteger();
     const QString bound = DeleteBound.fieldByName(u"B"_s).asString();
@@ -321,8 +321,8 @@ bool TAXPB02Job::deleteStep(bool &xMore)
     }
     // The vouchers' kept fields stay in the database, and each document reads its own
     // through the index.
-    dm->PrepareSQL(&qryOther, d.keptCopy.arg(range), false);
-    PrepareSQL(&qryDelete, d.deletion.arg(range));
+    dm->PrepareSQL(&qryOther, d.keptCopy.with(range), false);
+    PrepareSQL(&qryDelete, d.deletion.with(range));
     RunSQL(&qryOther, values, 0, true);
     RunSQL(&qryDelete, values, 0, true);
     if (last) {

@@ -111,9 +111,13 @@ private:
     // After a run that worked every document without a failure: the rows left go.
     void finishKept();
     // The deletion of the period's earlier vouchers in steps (TAXPB02Job.cpp): its
-    // statements ("%1" a step's range) and how far the steps are.
+    // statements (a step's range between their two parts) and how far the steps are.
+    struct Ranged {
+        QString before, after;
+        QString with(const QString &xRange) const { return before + xRange + after; }
+    };
     struct Deletion {
-        QString keptCopy, deletion, bound;
+        Ranged keptCopy, deletion, bound;
         QList<std::pair<QString, QString>> months; // the companies and months with vouchers of the kind
         bool listed = false;
         qsizetype next = 0; // the month of the next step
