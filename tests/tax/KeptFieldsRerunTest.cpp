@@ -126,12 +126,13 @@ protected:
 
 // A child process runs the job and is killed (SIGKILL) as it comes to a document
 // (the first, the fifth: its second document is slow, so the first two commit as a
-// group) or after the last (before the run's end); then a run in this process.
+// group), after the last (before the run's end) or between two steps of its deletion of
+// the earlier vouchers; then a run in this process.
 TEST_F(KeptFieldsRerunTest, ARunKilledAtAnyDocumentIsMadeWholeByTheRerun)
 {
     for (const QString &jobName : { u"TAXPB02"_s, u"TAXPB117"_s }) {
         const QStringList reference = clean(jobName, tagOf(jobName));
-        for (const int document : { 1, 5, 0 }) {
+        for (const int document : { 1, 5, 0, -1 }) {
             SCOPED_TRACE(jobName.toStdString() + " killed at document " + std::to_string(document));
             earlier(tagOf(jobName));
             QProcess child;
@@ -149,6 +150,10 @@ TEST_F(KeptFieldsRerunTest, ARunKilledAtAnyDocumentIsMadeWholeByTheRerun)
             // The earlier vouchers went; the documents of the groups committed before the
             // kill have their new ones (the first two, the second slow), all after the last.
             EXPECT_EQ(written().size(), document == 0 ? 10 : document == 5 ? 2 : 0);
+            if (document < 0)
+                EXPECT_EQ(
+                    rows(u"SELECT COUNT(*) FROM TAXMC WHERE MC010 LIKE 'AB9%'"_s), QStringList { u"7"_s })
+                    << "the deletion's first step committed, the rest not begun";
             QStringList expected = reference;
             if (document == 5) {
                 // What is typed meanwhile on a new voucher is what the rerun keeps.
@@ -511,7 +516,12 @@ TEST(KeptFieldsKillChild, DISABLED_DiesAtTheDocument)
     ASSERT_EQ(given.size(), 3);
     ChildDataModule child(given[0]);
     const auto job = childJob(child, given[1]);
-    const int at = given[2].toInt();
+    int at = given[2].toInt();
+    if (at < 0) {
+        // Between the first and the second step of the deletion, three vouchers a step.
+        static_cast<TAXPB02Job &>(*job).DeleteStepRows = 3;
+        at = 1;
+    }
     int document = 0;
     job->OnIdle = [&] {
         if (++document == at)
