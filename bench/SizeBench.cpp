@@ -202,7 +202,7 @@ double floorSeconds(const QString &xFolder, bool xOwnLike = false)
     plat::db::tsql::registerFunctions(db, xFolder);
     QElapsedTimer clock;
     clock.start();
-    volatile double read = 0; // what is read, kept so the reads stay
+    [[maybe_unused]] volatile double read = 0; // what is read, kept so the reads stay
     double sum = 0;
     for (const auto &[stmt, texts] : runStatements())
         for (const RunStatement &text : texts) {

@@ -157,7 +157,7 @@ bool BatchJob::Execute(bool xClearResult)
     m_running = true;
     m_stopRequested = false;
     m_stopSaid = false;
-    m_walkEndedEarly = false;
+    m_endedEarly = false;
     const auto done = qScopeGuard([this] {
         runsInProgress().removeAll(this);
         m_running = false;

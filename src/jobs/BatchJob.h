@@ -320,9 +320,12 @@ public:
     // OtherBatch in a transaction of its own (InTransaction); True when committed.
     bool DoOtherBatch();
     // The same work in steps, each in a transaction of its own: xStep does one and sets
-    // its argument when another follows. One commit counted when the last committed; a
-    // step that fails, or a stop between two, ends them (the steps before stay).
-    bool DoOtherBatchInSteps(const std::function<bool(bool &)> &xStep);
+    // its argument when another follows. One commit counted when the last committed
+    // (none for work a job never counted); a step that fails (a rollback counted, its
+    // line said), or a stop between two, ends them (the steps before stay).
+    enum class StepsCount { OneCommit, NoCommit };
+    bool DoOtherBatchInSteps(
+        const std::function<bool(bool &)> &xStep, StepsCount xCount = StepsCount::OneCommit);
     // xWork in a transaction of its own (a savepoint within one already open): committed
     // when it answers true; rolled back when it answers false (xWhy: the statement's
     // error RunSQL left) or throws (xWhy: its FailureText). True when committed. A
@@ -365,7 +368,9 @@ private:
     bool m_stopRequested = false;
     bool m_stopSaid = false;
     bool m_endRows = false;
-    bool m_walkEndedEarly = false;
+    // The walk, or work in steps (DoOtherBatchInSteps), ended before its end: the run's
+    // months stay marked.
+    bool m_endedEarly = false;
     int m_progress = 0, m_progressMax = 0;
     // The group of the documents read forward; null where documents commit alone.
     std::unique_ptr<DocumentGroup> m_group;

@@ -161,9 +161,10 @@ bool BatchJob::turnHeld()
 
 void BatchJob::turnEnded(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, bool xOk)
 {
-    // A run stopped, signalled, ended early or failed whole leaves its months marked.
+    // A run stopped, signalled, ended early (its walk or its work in steps) or failed whole
+    // leaves its months marked.
     const bool stopped = m_stopSaid || plat::terminationSignal() != 0 || (m_stopRequested && AllowStop);
-    if (xVouchers.use == VoucherUse::Rewrites && xOk && !stopped && !m_walkEndedEarly) {
+    if (xVouchers.use == VoucherUse::Rewrites && xOk && !stopped && !m_endedEarly) {
         try {
             xTurn.markEnded(xVouchers, PRID);
         } catch (const std::exception &e) {

@@ -80,13 +80,13 @@ bool BatchJob::WalkDocuments(TADOQuery &xRows, const std::function<bool()> &xDoc
 {
     for (; !xRows.eof(); xRows.next()) {
         if (StopBeforeNext()) {
-            m_walkEndedEarly = true;
+            m_endedEarly = true;
             return false;
         }
         const bool goOn = xDocument();
         StatusProcess();
         if (!goOn) {
-            m_walkEndedEarly = true;
+            m_endedEarly = true;
             return false;
         }
     }
@@ -223,7 +223,7 @@ bool BatchJob::DoOtherBatch()
     });
 }
 
-bool BatchJob::DoOtherBatchInSteps(const std::function<bool(bool &)> &xStep)
+bool BatchJob::DoOtherBatchInSteps(const std::function<bool(bool &)> &xStep, StepsCount xCount)
 {
     QString why;
     try {
@@ -233,15 +233,19 @@ bool BatchJob::DoOtherBatchInSteps(const std::function<bool(bool &)> &xStep)
             if (!InTransaction([&] { return xStep(more); }, why))
                 break;
             if (!more) {
-                ++FCommits;
+                if (xCount == StepsCount::OneCommit)
+                    ++FCommits;
                 return true;
             }
-            if (StopBeforeNext())
+            if (StopBeforeNext()) {
+                m_endedEarly = true;
                 return false; // the stop said; the steps before stay
+            }
         }
     } catch (const std::exception &e) {
         why = FailureText(e); // the transaction could not begin
     }
+    m_endedEarly = true;
     ++FRollBacks;
     addResult(u"XXX DoOtherBatch RollBack !!"_s + why);
     return false;

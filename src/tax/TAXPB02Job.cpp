@@ -67,9 +67,8 @@ TAXPB02Job::TAXPB02Job(TdmBase *xDm) : BatchJob(xDm)
     Caption = Title();
     CheckPower = true;
     AllowStop = false;
-    for (TADOQuery *query :
-        { &MaxMC006, &qryInsert, &SelectACRTB, &SelectCOPTH, &SelectEPSTA, &qryTemp2, &UpdateTAXMC,
-            &SelectWSCTA, &qryWSCTB, &qryDelete, &DeleteKept, &SelectKept, &DeleteMonths, &DeleteBound })
+    for (TADOQuery *query : { &MaxMC006, &qryInsert, &SelectACRTB, &SelectCOPTH, &SelectEPSTA, &qryTemp2,
+             &UpdateTAXMC, &SelectWSCTA, &qryWSCTB, &DeleteKept, &SelectKept })
         query->connection = &BatchConnect;
     DeclareCondition(u"sp01"_s, u"申報公司"_s, ConditionKind::List);
     DeclareCondition(u"sp02"_s, u"申報年月"_s, ConditionKind::Range, vt_YYMM);
@@ -200,29 +199,23 @@ void TAXPB02Job::MakeMainSQL()
     QString held;
     AddWhere(held, u"sp01"_s, u"K.MC001"_s);
     AddWhere(held, u"sp02"_s, u"K.MC002"_s);
-    m_deletion.keptCopy = { u"INSERT INTO "_s + kKeptTable
+    const VoucherDeletion::Ranged keptCopy { u"INSERT INTO "_s + kKeptTable
             + u" (JOB,MC001,MC002,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) SELECT "_s
             + keptJob()
             + u",MC001,MC002,ISNULL(MC020,''),ISNULL(MC021,''),MC024,MC025,MC026,MC027,MC028,"
               u"MC029,MC030,MC031 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s,
         u" AND NOT EXISTS (SELECT * FROM "_s + kKeptTable + u" K WHERE K.JOB="_s + keptJob()
-            + u" AND K.MC020=ISNULL(TAXMC.MC020,'') AND K.MC021=ISNULL(TAXMC.MC021,'') "_s + held + u')' };
+            + u" AND K.MC020=ISNULL(TAXMC.MC020,'') AND K.MC021=ISNULL(TAXMC.MC021,'') "_s + held + u')',
+        false };
     const QString document = u" WHERE JOB="_s + keptJob() + u" AND MC020=:MC020 AND MC021=:MC021 "_s + where;
     PrepareSQL(&SelectKept,
         u"SELECT TOP 1 MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031 FROM "_s + kKeptTable + document
             + u" ORDER BY SEQ"_s);
     PrepareSQL(&DeleteKept, u"DELETE FROM "_s + kKeptTable + document);
-    // A step's statements find their range by the key alone (the scope's conditions would
-    // lead the database to read the whole month through another index).
-    m_deletion.deletion = { u" DELETE TAXMC  WHERE "_s + OwnVouchers(), QString() };
-    PrepareSQL(&DeleteMonths,
-        u" SELECT DISTINCT MC001,MC002 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s + where
-            + u" ORDER BY MC001,MC002"_s);
-    // A step's range ends at the serial of its DeleteStepRows-th voucher of the kind.
-    m_deletion.bound
-        = { u" SELECT MAX(MC006) AS B,COUNT(*) AS N FROM (SELECT TOP "_s + QString::number(DeleteStepRows)
-                  + u" MC006 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s,
-              u" ORDER BY MC006) X"_s };
+    // The vouchers' kept fields stay in the database, and each document reads its own
+    // through the index.
+    m_deletion.prepare(*this, u"SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s, where,
+        { keptCopy, { u" DELETE TAXMC  WHERE "_s + OwnVouchers(), QString() } }, DeleteStepRows);
     const QString documents = mainPart(0) + u"UNION ALL "_s + mainPart(1) + u"UNION ALL"_s + mainPart(2);
     PrepareSQL(&qryMain, documents + u" ORDER BY TA015,TA003,TA001,TA002 "_s);
     // The documents are read forward: a whole period's are never held.
@@ -268,12 +261,9 @@ void TAXPB02Job::MakeMainSQL()
 
 // ----- the deletion and the kept rows
 //
-// The period's generated vouchers (of the kind: MC004 3x, MC019 1) go in steps of at most
-// DeleteStepRows of a company and month, in the order of their serials: each step copies
-// their kept fields aside and deletes the job's own among them, in a transaction of its
-// own, so that other writers get in between. A run that ends midway leaves its months marked
-// (TAXMCRUN); the next run copies the rest (the rows copied before stay as they were)
-// and deletes them.
+// The period's generated vouchers (of the kind: MC004 3x, MC019 1) go in steps
+// (VoucherDeletion.h): each copies their kept fields aside and deletes the job's own among
+// them. A rerun copies the rest (the rows copied before stay as they were).
 
 VoucherPeriod TAXPB02Job::VoucherMonths()
 {
@@ -285,54 +275,6 @@ VoucherPeriod TAXPB02Job::VoucherMonths()
 QString TAXPB02Job::keptJob() const
 {
     return EInvoice() ? u"'TAXPB117'"_s : u"'TAXPB02'"_s;
-}
-
-bool TAXPB02Job::deleteStep(bool &xMore)
-{
-    Deletion &d = m_deletion;
-    if (!d.listed) {
-        RunSQL(&DeleteMonths, FqryTemp, 0, true);
-        for (DeleteMonths.first(); !DeleteMonths.eof(); DeleteMonths.next())
-            d.months << std::make_pair(DeleteMonths.fieldByName(u"MC001"_s).asString(),
-                DeleteMonths.fieldByName(u"MC002"_s).asString());
-        DeleteMonths.close();
-        d.listed = true;
-    }
-    if (d.next >= d.months.size())
-        return true; // no voucher of the kind in the period
-    const auto &[company, month] = d.months[d.next];
-    const bool first = d.after.isNull();
-    QString range = u" AND MC001=:C AND MC002=:M "_s;
-    QVariantList values { company, month };
-    if (!first) {
-        range += u"AND MC006>:A "_s;
-        values << d.after;
-    }
-    PrepareSQL(&DeleteBound, d.bound.with(range));
-    RunSQL(&DeleteBound, values, 0, true);
-    const int rows = DeleteBound.fieldByName(u"N"_s).asInteger();
-    const QString bound = DeleteBound.fieldByName(u"B"_s).asString();
-    DeleteBound.close();
-    // The month's last step takes what stands past the last bound too.
-    const bool last = rows < DeleteStepRows;
-    if (!last) {
-        range += u"AND MC006<=:B "_s;
-        values << bound;
-    }
-    // The vouchers' kept fields stay in the database, and each document reads its own
-    // through the index.
-    dm->PrepareSQL(&qryOther, d.keptCopy.with(range), false);
-    PrepareSQL(&qryDelete, d.deletion.with(range));
-    RunSQL(&qryOther, values, 0, true);
-    RunSQL(&qryDelete, values, 0, true);
-    if (last) {
-        ++d.next;
-        d.after = QString();
-    } else {
-        d.after = bound;
-    }
-    xMore = d.next < d.months.size();
-    return true;
 }
 
 bool TAXPB02Job::locateKept(const QString &xType, const QString &xNumber, Kept &xKept)
@@ -391,7 +333,7 @@ void TAXPB02Job::OnBatchEnter()
     FFaulted = false;
     FErrorLinesBefore = ErrorLineCount();
     m_deletion.restart();
-    FBatchDone = DoOtherBatchInSteps([this](bool &xMore) { return deleteStep(xMore); });
+    FBatchDone = DoOtherBatchInSteps([this](bool &xMore) { return m_deletion.step(*this, xMore); });
     if (!FBatchDone)
         setQrErrorDescript(u"Delete TAXMC Failure!"_s);
     if (Fchk05 == u"Y" && !EInvoice())

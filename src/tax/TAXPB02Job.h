@@ -23,6 +23,7 @@
 // invoices to consumers as two-part, chk08 a full return voids the invoice.
 #pragma once
 #include "jobs/BatchJob.h"
+#include "tax/VoucherDeletion.h"
 
 #include <array>
 
@@ -34,11 +35,11 @@ public:
     static QString Note();
 
     TADOQuery MaxMC006, qryInsert, SelectACRTB, SelectCOPTH, SelectEPSTA, qryTemp2, UpdateTAXMC, SelectWSCTA,
-        qryWSCTB, qryDelete, DeleteKept, SelectKept, DeleteMonths, DeleteBound;
+        qryWSCTB, DeleteKept, SelectKept;
     QString Fed03, Fed04, Fchk05, Fchk06, Fchk07, Fchk08, FMA003;
     bool FBatchDone = false;
     // The most vouchers a step of the deletion of the period's earlier ones takes.
-    int DeleteStepRows = 5000;
+    int DeleteStepRows = VoucherDeletion::StepRows;
     QString FTA001, FTA002, Fformat;
     QVariantList FqryInsert; // the values of qryInsert (or InsertTAXMC), in its column order
 
@@ -110,28 +111,8 @@ private:
     void keptWritten(const QString &xType, const QString &xNumber);
     // After a run that worked every document without a failure: the rows left go.
     void finishKept();
-    // The deletion of the period's earlier vouchers in steps (TAXPB02Job.cpp): its
-    // statements (a step's range between their two parts) and how far the steps are.
-    struct Ranged {
-        QString before, after;
-        QString with(const QString &xRange) const { return before + xRange + after; }
-    };
-    struct Deletion {
-        Ranged keptCopy, deletion, bound;
-        QList<std::pair<QString, QString>> months; // the companies and months with vouchers of the kind
-        bool listed = false;
-        qsizetype next = 0; // the month of the next step
-        QString after; // the last serial the month's steps reached (null: none yet)
-        void restart()
-        {
-            months.clear();
-            listed = false;
-            next = 0;
-            after = QString();
-        }
-    } m_deletion;
-    // One step (a transaction of its own); xMore when another follows.
-    bool deleteStep(bool &xMore);
+    // The deletion of the period's earlier vouchers, their kept fields copied first.
+    VoucherDeletion m_deletion;
     void dailyReports();
     QString nextSerial(const QString &xCompany, const QString &xMonth);
 };

@@ -36,7 +36,7 @@ TAXPB114Job::TAXPB114Job(TdmBase *xDm) : BatchJob(xDm)
     PRID = u"TAXPB114"_s;
     Caption = Title();
     CheckPower = true;
-    for (TADOQuery *query : { &MaxMC006, &InsertTAXMC, &DeleteTAXMC })
+    for (TADOQuery *query : { &MaxMC006, &InsertTAXMC })
         query->connection = &BatchConnect;
     DeclareCondition(u"msTG265"_s, u"申報公司"_s, ConditionKind::List);
     DeclareCondition(u"rgMonth"_s, u"申報年月"_s, ConditionKind::Range, vt_YYMM).required = true;
@@ -78,8 +78,9 @@ void TAXPB114Job::MakeMainSQL()
     QString vouchers;
     AddWhere(vouchers, u"msTG265"_s, u"MC001"_s);
     AddWhere(vouchers, u"rgMonth"_s, u"MC002"_s);
-    PrepareSQL(
-        &DeleteTAXMC, u" DELETE TAXMC  WHERE MC004='35' AND MC019='1' AND MC003='POSTA' "_s + vouchers);
+    const QString own = u"MC004='35' AND MC019='1' AND MC003='POSTA' "_s;
+    Deletion.prepare(
+        *this, own, vouchers, { { u" DELETE TAXMC  WHERE "_s + own, QString() } }, DeleteStepRows);
     PrepareSQL(&MaxMC006, u" SELECT MAX(MC006) AS FMC006 FROM TAXMC  WHERE MC001=:MC001 AND MC002=:MC002 "_s);
     QStringList markers;
     for (const QString &name : columns())
@@ -92,8 +93,10 @@ void TAXPB114Job::OnBatchEnter()
 {
     BatchJob::OnBatchEnter();
     FRec = 0;
-    RunSQL(&DeleteTAXMC, FqryTemp, 0, true);
-    FBatchDone = true;
+    Deletion.restart();
+    // (Never one of the run's commits.)
+    FBatchDone = DoOtherBatchInSteps(
+        [this](bool &xMore) { return Deletion.step(*this, xMore); }, StepsCount::NoCommit);
 }
 
 bool TAXPB114Job::BeforeOneBatch()

@@ -7,6 +7,7 @@
 // chkETAX only issued and uploaded e-invoices (always on).
 #pragma once
 #include "jobs/BatchJob.h"
+#include "tax/VoucherDeletion.h"
 
 class QN_CORE_EXPORT TAXPB114Job : public BatchJob {
 public:
@@ -15,7 +16,10 @@ public:
     static QString Title();
     static QString Note();
 
-    TADOQuery MaxMC006, InsertTAXMC, DeleteTAXMC;
+    TADOQuery MaxMC006, InsertTAXMC;
+    // The earlier vouchers of the companies and months go in steps of at most this many.
+    int DeleteStepRows = VoucherDeletion::StepRows;
+    VoucherDeletion Deletion;
     QString FMC004;
     bool FBatchDone = false;
     int FRec = 0;
@@ -29,7 +33,7 @@ public:
         const auto [first, last] = StoredValues(QStringLiteral("rgMonth"));
         return { VoucherUse::Rewrites, first, last, PRID, OptionList(QStringLiteral("msTG265")).join(u',') };
     }
-    // Deletes the earlier vouchers (outside a transaction of the job).
+    // Deletes the earlier vouchers, in steps of a transaction each.
     void OnBatchEnter() override;
     bool BeforeOneBatch() override;
     void DoOneBatch() override;

@@ -617,8 +617,9 @@ TEST_F(BatchJobTest, RunsOverOverlappingMonthsTakeTurns)
         EXPECT_EQ(j->resultText().contains(u"另一個 JOBT01 正在執行同期間"_s), c.waits)
             << j->resultText().toStdString();
         EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { c.waits ? u"0"_s : u"3"_s });
-        if (c.waits)
+        if (c.waits) {
             EXPECT_TRUE(j->resultText().contains(u"使用者中斷執行!"_s)) << j->resultText().toStdString();
+        }
     }
     // Freed while a run waits: it goes on.
     auto j = monthly(u"2024/03,2024/03"_s);
@@ -640,8 +641,9 @@ TEST_F(BatchJobTest, AWaitForAnothersLockIsSaidAndAStopEndsIt)
     auto j = job();
     JOBT01Job *run = j.get();
     const auto holdAfterA = [&other](int done, int max) {
-        if (max >= 0 && done == 1)
+        if (max >= 0 && done == 1) {
             EXPECT_TRUE(other.hold());
+        }
     };
     j->OnProgress = holdAfterA;
     j->OnIdle = [run] {

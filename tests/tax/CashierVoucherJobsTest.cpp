@@ -5,6 +5,8 @@
 #include "tax/TAXPB111Job.h"
 #include "tax/TAXPB114Job.h"
 
+#include <memory>
+
 using namespace qntest;
 
 namespace {
@@ -55,6 +57,67 @@ TEST_F(CashierVoucherJobsTest, CashierBillRerunLeavesOtherVouchers)
     const auto job = run<TAXPB114Job>(QString());
     EXPECT_GT(job->FErrors, 0);
     EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC"_s), QStringList { u"4"_s });
+}
+
+// The earlier vouchers go in steps (three a step here; the deletion is none of the run's
+// commits): a step refused (its deletion of the sixth voucher) ends the run with its reason
+// and nothing written, the first step's vouchers gone and the month marked as half-made;
+// the rerun ends as the clean run.
+TEST_F(CashierVoucherJobsTest, ADeletionFailedAtAMiddleStepIsMadeWholeByTheRerun)
+{
+    voucher(u"0000001"_s, u"AB50000001"_s, QString(), u"31"_s);
+    for (int n = 1; n <= 4; ++n)
+        cashierBill(u"00"_s + QString::number(n), u"AB1000000"_s + QString::number(n));
+    const QString january = u"rgMonth=2024/01,2024/01"_s;
+    const auto inSteps = [&] {
+        auto job = std::make_unique<TAXPB114Job>(dm.get());
+        EXPECT_TRUE(job->Prepare());
+        job->Options = JobOptions::parse(january);
+        job->DeleteStepRows = 3;
+        job->Execute();
+        return job;
+    };
+    const QString vouchers = u"SELECT MC006,MC010,ISNULL(MC003,'') FROM TAXMC ORDER BY MC006"_s;
+    const auto clean = inSteps();
+    EXPECT_EQ(clean->FCommits, 4) << clean->resultText().toStdString();
+    const QStringList reference = rows(vouchers);
+    ASSERT_EQ(reference.size(), 5);
+    // Earlier vouchers of bills since gone: the month's ten in four steps (2-4, 5-7, 8-10, 11).
+    for (int n = 6; n <= 11; ++n)
+        voucher(u"00000"_s + QString::number(n).rightJustified(2, u'0'),
+            u"AB6000000"_s + QString::number(n % 10), u"POSTA"_s, u"35"_s);
+
+    rawSql("CREATE TRIGGER refuse BEFORE DELETE ON TAXMC WHEN OLD.MC006='0000006' BEGIN SELECT "
+           "RAISE(ABORT,'refused'); END");
+    const auto failed = inSteps();
+    rawSql("DROP TRIGGER refuse");
+    EXPECT_TRUE(failed->resultText().contains(u"XXX DoOtherBatch RollBack !!"_s)
+        && failed->resultText().contains(u"refused"_s))
+        << failed->resultText().toStdString();
+    EXPECT_EQ(failed->FRollBacks, 1);
+    EXPECT_EQ(failed->FCommits, 0);
+    EXPECT_EQ(rows(u"SELECT MC006 FROM TAXMC ORDER BY MC006"_s),
+        (QStringList { u"0000001"_s, u"0000005"_s, u"0000006"_s, u"0000007"_s, u"0000008"_s, u"0000009"_s,
+            u"0000010"_s, u"0000011"_s }))
+        << "the first step's vouchers went, the refused step's stand, nothing was written";
+    EXPECT_EQ(rows(u"SELECT JOB,FIRSTM,LASTM FROM TAXMCRUN"_s), QStringList { u"TAXPB114|202401|202401"_s });
+
+    const auto rerun = inSteps();
+    EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
+    EXPECT_EQ(rerun->FCommits, 4);
+    EXPECT_EQ(rows(vouchers), reference);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMCRUN"_s), QStringList { u"0"_s });
+
+    // A month without bills whose deletion failed midway stays marked too.
+    dm->ADOConnection1.execute(u"DELETE FROM POSTA"_s);
+    rawSql("CREATE TRIGGER refuse BEFORE DELETE ON TAXMC WHEN OLD.MC006='0000005' BEGIN SELECT "
+           "RAISE(ABORT,'refused'); END");
+    const auto withoutBills = inSteps();
+    rawSql("DROP TRIGGER refuse");
+    EXPECT_EQ(withoutBills->FRollBacks, 1) << withoutBills->resultText().toStdString();
+    EXPECT_EQ(
+        rows(u"SELECT MC006 FROM TAXMC ORDER BY MC006"_s), (QStringList { u"0000001"_s, u"0000005"_s }));
+    EXPECT_EQ(rows(u"SELECT JOB,FIRSTM,LASTM FROM TAXMCRUN"_s), QStringList { u"TAXPB114|202401|202401"_s });
 }
 
 // Exchanges at a lower value: the difference 105 with the tax within it for a

@@ -150,10 +150,11 @@ TEST_F(KeptFieldsRerunTest, ARunKilledAtAnyDocumentIsMadeWholeByTheRerun)
             // The earlier vouchers went; the documents of the groups committed before the
             // kill have their new ones (the first two, the second slow), all after the last.
             EXPECT_EQ(written().size(), document == 0 ? 10 : document == 5 ? 2 : 0);
-            if (document < 0)
+            if (document < 0) {
                 EXPECT_EQ(
                     rows(u"SELECT COUNT(*) FROM TAXMC WHERE MC010 LIKE 'AB9%'"_s), QStringList { u"7"_s })
                     << "the deletion's first step committed, the rest not begun";
+            }
             QStringList expected = reference;
             if (document == 5) {
                 // What is typed meanwhile on a new voucher is what the rerun keeps.
@@ -221,9 +222,10 @@ TEST_F(KeptFieldsRerunTest, TwoRunsOverOneMonthTakeTurns)
             EXPECT_EQ(child.exitCode(), 0) << "the child's run failed";
             EXPECT_TRUE(childDoneBeforeMine || !childMidwayBeforeMyEnd) << "both runs wrote at once";
             EXPECT_EQ(mine->FErrors, 0) << mine->resultText().toStdString();
-            if (order == u"child first")
+            if (order == u"child first") {
                 EXPECT_TRUE(mine->resultText().contains(u"等待其結束後再執行"_s))
                     << mine->resultText().toStdString();
+            }
             EXPECT_EQ(outcome(), reference);
         }
     }
@@ -409,9 +411,10 @@ TEST_F(KeptFieldsRerunTest, ARunThatFailedKeepsTheFieldsOfWhatItDidNotWrite)
         QStringList reference = outcome();
         EXPECT_EQ(rows(u"SELECT MC024 FROM TAXMC WHERE MC010='AB00000001'"_s), QStringList { u"品名1"_s });
         EXPECT_EQ(rows(u"SELECT MC024 FROM TAXPB02KEPT"_s), QStringList { u"別月"_s });
-        if (c.options == reports)
+        if (c.options == reports) {
             EXPECT_EQ(rows(u"SELECT MC001,MC024 FROM TAXMC WHERE MC020='DR'"_s),
                 (QStringList { u"C02|日報"_s, u"C02|日報"_s }));
+        }
         before();
         rawSql(c.fault);
         const auto failed = runJob(u"TAXPB02"_s, withOptions);

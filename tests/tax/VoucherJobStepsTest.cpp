@@ -71,7 +71,7 @@ protected:
         int perDocument = 0;
         for (const StatementSteps::Cost &cost : steps.stop()) {
             // (The deletion of the earlier vouchers goes in steps over ranges of serials,
-            // each reading up to TAXPB02Job::DeleteStepRows of them: not a document's.)
+            // each reading up to the job's DeleteStepRows of them: not a document's.)
             if (cost.runs < 3 || cost.sql.contains(u"MC006 COLLATE RTRIM > ?"_s))
                 continue;
             ++perDocument;
@@ -123,13 +123,13 @@ TEST_F(VoucherJobStepsTest, EarlierVouchersAreNotScanned)
 {
     constexpr int kEarlier = 20000;
     documents();
-    const auto earlier = [&](const QString &xTag) {
+    const auto earlier = [&](const QString &xTag, const QString &xFormat = u"31"_s) {
         rawSql(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<"_s
             + QString::number(kEarlier)
             + u") INSERT INTO TAXMC (MC001,MC002,MC003,MC004,MC006,MC007,MC010,MC011,MC012,MC013,MC019,MC020,"
               u"MC021,MC024) SELECT 'C01','202401',"_s
-            + xTag
-            + u",'31',printf('%07d',1000000+i),'20240106',printf('AB5%07d',i),1,'1',0,'1','A1',"
+            + xTag + u",'"_s + xFormat
+            + u"',printf('%07d',1000000+i),'20240106',printf('AB5%07d',i),1,'1',0,'1','A1',"
               u"printf('E%d',i),'貨品' FROM n"_s);
     };
     const auto check = [&](auto job, const QString &xTag) {
@@ -144,17 +144,14 @@ TEST_F(VoucherJobStepsTest, EarlierVouchersAreNotScanned)
     check(std::make_unique<TAXPB02Job>(dm.get()), u"NULL"_s);
     check(std::make_unique<TAXPB117Job>(dm.get()), u"'COPTG'"_s);
     // The deletion's steps (of 100 vouchers here) each read their own range of serials,
-    // not the month's 20,000 vouchers (some four of SQLite's steps a voucher passed over).
-    for (const QString &tag : { u"NULL"_s, u"'COPTG'"_s }) {
-        SCOPED_TRACE(tag.toStdString());
-        earlier(tag);
-        std::unique_ptr<TAXPB02Job> job;
-        if (tag == u"NULL")
-            job = std::make_unique<TAXPB02Job>(dm.get());
-        else
-            job = std::make_unique<TAXPB117Job>(dm.get());
+    // not the month's 20,000 vouchers (some four of SQLite's steps a voucher passed over);
+    // the cashier bills' job's too.
+    const auto inSteps = [&](auto job, const QString &xTag, const QString &xFormat, const QString &xOptions,
+                             int xStatements) {
+        SCOPED_TRACE(xTag.toStdString());
+        earlier(xTag, xFormat);
         ASSERT_TRUE(job->Prepare());
-        job->Options = JobOptions::parse(kJanuary);
+        job->Options = JobOptions::parse(xOptions);
         job->DeleteStepRows = 100;
         steps.start();
         job->Execute();
@@ -165,11 +162,15 @@ TEST_F(VoucherJobStepsTest, EarlierVouchersAreNotScanned)
             ++deletionSteps;
             EXPECT_LT(cost.most, 150 * job->DeleteStepRows) << cost.sql.toStdString();
         }
-        EXPECT_GE(deletionSteps, 3) << "the deletion's statements of the middle steps";
+        EXPECT_EQ(deletionSteps, xStatements) << "the deletion's statements of the middle steps";
         EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
         EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC WHERE MC006>='1000000'"_s), QStringList { u"0"_s });
         dm->ADOConnection1.execute(u"DELETE FROM TAXMC"_s);
-    }
+    };
+    // (Each step's bound, and its statements: the copy of the kept fields, the deletion.)
+    inSteps(std::make_unique<TAXPB02Job>(dm.get()), u"NULL"_s, u"31"_s, kJanuary, 3);
+    inSteps(std::make_unique<TAXPB117Job>(dm.get()), u"'COPTG'"_s, u"31"_s, kJanuary, 3);
+    inSteps(std::make_unique<TAXPB114Job>(dm.get()), u"'POSTA'"_s, u"35"_s, u"rgMonth=2024/01,2024/01"_s, 2);
     earlier(u"NULL"_s);
     EXPECT_EQ(costly<TAXPB02Job>(kJanuary), QStringList());
     earlier(u"'COPTG'"_s);

@@ -148,9 +148,11 @@ TEST_F(MediaJobStepsTest, TheRenumberingTakesAFewStatementsWhateverTheVouchers)
     steps.start();
     auto job = run<TAXPB03Job>(u"ed13=C1||sp02=202509,202510"_s);
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
-    for (const StatementSteps::Cost &cost : steps.stop())
-        if (cost.sql.startsWith(u"UPDATE"_s))
+    for (const StatementSteps::Cost &cost : steps.stop()) {
+        if (cost.sql.startsWith(u"UPDATE"_s)) {
             EXPECT_LE(cost.runs, 2) << cost.sql.toStdString();
+        }
+    }
     EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC JOIN TAXMD ON MD001=MC001 AND MD002=MC002 AND MD004=MC006"_s),
         QStringList { QString::number(kVouchers) });
     EXPECT_EQ(lines(u"202510"_s).size(), kVouchers);
