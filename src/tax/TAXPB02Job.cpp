@@ -199,14 +199,14 @@ void TAXPB02Job::MakeMainSQL()
     QString held;
     AddWhere(held, u"sp01"_s, u"K.MC001"_s);
     AddWhere(held, u"sp02"_s, u"K.MC002"_s);
-    const VoucherDeletion::Ranged keptCopy { u"INSERT INTO "_s + kKeptTable
+    const VoucherDeletion::Ranged keptCopy { .before = u"INSERT INTO "_s + kKeptTable
             + u" (JOB,MC001,MC002,MC020,MC021,MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031) SELECT "_s
             + keptJob()
             + u",MC001,MC002,ISNULL(MC020,''),ISNULL(MC021,''),MC024,MC025,MC026,MC027,MC028,"
               u"MC029,MC030,MC031 FROM TAXMC  WHERE SUBSTRING(MC004,1,1)='3' AND MC019='1' "_s,
-        u" AND NOT EXISTS (SELECT * FROM "_s + kKeptTable + u" K WHERE K.JOB="_s + keptJob()
+        .after = u" AND NOT EXISTS (SELECT * FROM "_s + kKeptTable + u" K WHERE K.JOB="_s + keptJob()
             + u" AND K.MC020=ISNULL(TAXMC.MC020,'') AND K.MC021=ISNULL(TAXMC.MC021,'') "_s + held + u')',
-        false };
+        .audited = false };
     const QString document = u" WHERE JOB="_s + keptJob() + u" AND MC020=:MC020 AND MC021=:MC021 "_s + where;
     PrepareSQL(&SelectKept,
         u"SELECT TOP 1 MC024,MC025,MC026,MC027,MC028,MC029,MC030,MC031 FROM "_s + kKeptTable + document

@@ -34,8 +34,8 @@ bool VoucherDeletion::step(BatchJob &xJob, bool &xMore)
     if (!m_isListed) {
         xJob.RunSQL(&m_months, xJob.FqryTemp, 0, true);
         for (m_months.first(); !m_months.eof(); m_months.next())
-            m_listed << std::make_pair(m_months.fieldByName(u"MC001"_s).asString(),
-                m_months.fieldByName(u"MC002"_s).asString());
+            m_listed << std::make_pair(
+                m_months.fieldByName(u"MC001"_s).asString(), m_months.fieldByName(u"MC002"_s).asString());
         m_months.close();
         m_isListed = true;
     }
