@@ -14,9 +14,9 @@ void VoucherDeletion::prepare(
     xJob.PrepareSQL(&m_months,
         u" SELECT DISTINCT MC001,MC002 FROM TAXMC  WHERE "_s + xKind + xScope + u" ORDER BY MC001,MC002"_s);
     // A step's range ends at the serial of its xStepRows-th voucher of the kind.
-    m_bound = u" SELECT MAX(MC006) AS B,COUNT(*) AS N FROM (SELECT TOP "_s + QString::number(xStepRows)
-        + u" MC006 FROM TAXMC  WHERE "_s + xKind;
-    m_boundTail = u" ORDER BY MC006) X"_s;
+    m_bound = { .before = u" SELECT MAX(MC006) AS B,COUNT(*) AS N FROM (SELECT TOP "_s
+            + QString::number(xStepRows) + u" MC006 FROM TAXMC  WHERE "_s + xKind,
+        .after = u" ORDER BY MC006) X"_s };
     m_stepRows = xStepRows;
     restart();
 }
@@ -48,7 +48,7 @@ bool VoucherDeletion::step(BatchJob &xJob, bool &xMore)
         range += u"AND MC006>:A "_s;
         values << m_after;
     }
-    xJob.PrepareSQL(&m_boundQuery, m_bound + range + m_boundTail);
+    xJob.PrepareSQL(&m_boundQuery, m_bound.with(range));
     xJob.RunSQL(&m_boundQuery, values, 0, true);
     const int rows = m_boundQuery.fieldByName(u"N"_s).asInteger();
     const QString bound = m_boundQuery.fieldByName(u"B"_s).asString();

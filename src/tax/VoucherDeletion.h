@@ -43,8 +43,7 @@ public:
     bool step(BatchJob &xJob, bool &xMore);
 
 private:
-    QString m_bound; // the step's last serial and its count, the range in the middle
-    QString m_boundTail;
+    Ranged m_bound; // the step's last serial and its count
     int m_stepRows = StepRows;
     QList<Ranged> m_statements;
     TADOQuery m_months, m_boundQuery, m_statement;

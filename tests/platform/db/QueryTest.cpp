@@ -467,6 +467,21 @@ TEST(QueryInChunks, ALaterChunksFractionsAreKept)
     EXPECT_EQ(read, (QStringList { u"10"_s, u"20"_s, u"30.25"_s, u"40.5"_s, u"0.125"_s }));
 }
 
+namespace {
+
+// Table T of 300 rows: N 1..300, V its digits.
+void fillChunkedReadTable(Connection &xConnection)
+{
+    xConnection.execute(u"CREATE TABLE T (N int NOT NULL PRIMARY KEY, V varchar(10))"_s);
+    Transaction load(xConnection);
+    for (int n = 1; n <= 300; ++n)
+        xConnection.execute(u"INSERT INTO T (N, V) VALUES (?, ?)"_s,
+            { { FieldType::Integer, 0, n }, { FieldType::String, 10, QString::number(n) } });
+    load.commit();
+}
+
+} // namespace
+
 // A forward read within another one's reader, of as many columns: the inner read
 // hands its own rows and the outer one goes on with every row of its own; a read
 // of a width first made in a transaction that rolled back reads as well later; a
@@ -475,14 +490,7 @@ TEST(QueryInChunks, NestedFailedAndRolledBackReadsLeaveTheOthersWhole)
 {
     qntest::SqliteServer server;
     Connection c(server.connectionString());
-    c.execute(u"CREATE TABLE T (N int NOT NULL PRIMARY KEY, V varchar(10))"_s);
-    {
-        Transaction load(c);
-        for (int n = 1; n <= 300; ++n)
-            c.execute(u"INSERT INTO T (N, V) VALUES (?, ?)"_s,
-                { { FieldType::Integer, 0, n }, { FieldType::String, 10, QString::number(n) } });
-        load.commit();
-    }
+    fillChunkedReadTable(c);
     const auto readAll = [&](const QString &xSql, int xChunk, const std::function<void()> &xWithin = {}) {
         Query q(&c);
         q.setSQL(xSql);
@@ -531,17 +539,6 @@ TEST(QueryInChunks, NestedFailedAndRolledBackReadsLeaveTheOthersWhole)
 }
 
 namespace {
-
-// Table T of 300 rows: N 1..300, V its digits.
-void fillChunkedReadTable(Connection &xConnection)
-{
-    xConnection.execute(u"CREATE TABLE T (N int NOT NULL PRIMARY KEY, V varchar(10))"_s);
-    Transaction load(xConnection);
-    for (int n = 1; n <= 300; ++n)
-        xConnection.execute(u"INSERT INTO T (N, V) VALUES (?, ?)"_s,
-            { { FieldType::Integer, 0, n }, { FieldType::String, 10, QString::number(n) } });
-    load.commit();
-}
 
 // The first column of every row a forward read hands, in turn.
 QStringList firstColumnInChunks(Connection &xConnection, const QString &xSql)
