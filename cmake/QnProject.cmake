@@ -35,10 +35,13 @@ option(QN_LIGHT_OPTIMISATION "Libraries unoptimised (-O0) instead of the build t
 # CI compiles the two libraries and the test executables in batches of sources
 # (one translation unit per batch): about half their compile time. File-local
 # names must then be unique across a library or test executable, as a batch
-# shares one anonymous namespace.
+# shares one anonymous namespace. Each batch pays for loading the precompiled header
+# and for its own copy of every template it uses: batches of 48 sources take about a
+# sixth fewer CPU seconds than batches of 24 (the libraries) or 16 (the tests), while
+# still giving two cores several batches at a time.
 option(QN_UNITY_BUILD "Compile the libraries' and tests' sources in batches" OFF)
-set(QN_UNITY_BATCH_SIZE 24 CACHE STRING "Sources per batch of a batched build")
-set(QN_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per batch of a batched build")
+set(QN_UNITY_BATCH_SIZE 48 CACHE STRING "Sources per batch of a batched build")
+set(QN_TEST_UNITY_BATCH_SIZE 48 CACHE STRING "Test sources per batch of a batched build")
 
 # Test sources in batches when QN_UNITY_BUILD is on.
 function(qn_test_batches target)

@@ -32,7 +32,7 @@ protected:
     void startServer(const QStringList &options = {})
     {
         QDir().mkpath(remote());
-        server.start(u"/usr/bin/python3"_s,
+        server.start(qntest::pythonProgram(),
             QStringList { qntest::sourcePath(u"tests/support/ftp_server.py"_s), remote() } + options);
         QString error;
         port = qntest::helperFirstLine(server, &error).toInt();

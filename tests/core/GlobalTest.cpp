@@ -469,8 +469,9 @@ TEST(Global, ALogOfAnotherAccountIsNeverWrittenIntoAndTheLineIsKept)
         QFile::remove(log);
         QFile::remove(own);
         plantTheirs(link ? theirs : log);
-        if (link)
+        if (link) {
             ASSERT_TRUE(QFile::link(theirs, log));
+        }
         EXPECT_TRUE(WriteLog(u"RunSQL"_s, u"UPDATE COPTG SET TG014='AB12345678'"_s, folder, u"D"_s));
         EXPECT_EQ(QFileInfo(link ? theirs : log).size(), 0);
         QFile kept(own);

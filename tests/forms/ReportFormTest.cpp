@@ -485,7 +485,7 @@ protected:
         probe.listen(QHostAddress::LocalHost);
         port = probe.serverPort();
         probe.close();
-        smtp.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
+        smtp.start(qntest::pythonProgram(),
             { u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s, u"127.0.0.1:"_s + QString::number(port), u"-c"_s,
                 u"aiosmtpd.handlers.Mailbox"_s, box.path() + u"/box"_s });
         QString error;

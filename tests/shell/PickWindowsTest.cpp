@@ -272,10 +272,11 @@ TEST_F(PickWindowsTest, EveryPickOfEveryMaintenanceFormOpensWithItsRows)
         { u"TfrmCOPPI01 edMA085"_s, u"CMSMK-W01"_s },
     };
     for (const auto &[pick, window] : parts) {
-        if (window.isEmpty())
+        if (window.isEmpty()) {
             EXPECT_FALSE(buttons.contains(pick)) << pick.toStdString() << " shows a pick button";
-        else if (!readOnly.contains(pick)) // a form walked as it browses may keep its fields read-only
+        } else if (!readOnly.contains(pick)) { // a form walked as it browses may keep its fields read-only
             EXPECT_EQ(opened.value(pick), window) << pick.toStdString();
+        }
     }
     // The demo's phrases, salesmen and customer classifications are listed.
     for (const QString &pick : { u"TfrmCMSPI14 MA002"_s, u"TfrmCMSPI14 MA009"_s, u"TfrmCOPPI01 edMA016"_s,

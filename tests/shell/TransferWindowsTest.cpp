@@ -105,7 +105,7 @@ protected:
     void startServer()
     {
         QDir().mkpath(remote());
-        server.start(u"/usr/bin/python3"_s,
+        server.start(qntest::pythonProgram(),
             QStringList { qntest::sourcePath(u"tests/support/ftp_server.py"_s), remote() });
         QString error;
         port = qntest::helperFirstLine(server, &error).toInt();

@@ -167,7 +167,7 @@ runpy.run_path(sys.argv[0], run_name="__main__")
 )"_s;
         const QStringList arguments { u"-c"_s, code, cut ? u"cut"_s : u"whole"_s,
             qntest::sourcePath(u"tests/support/ftp_server.py"_s), remote() };
-        server.start(u"/usr/bin/python3"_s, arguments);
+        server.start(qntest::pythonProgram(), arguments);
         QString error;
         port = qntest::helperFirstLine(server, &error).toInt();
         ASSERT_GT(port, 0) << error.toStdString();

@@ -16,8 +16,7 @@ bool LoopbackSmtpServer::start(QString *error)
     probe.listen(QHostAddress::LocalHost);
     m_port = probe.serverPort();
     probe.close();
-    // The Debian python3 carries the aiosmtpd package.
-    m_process.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
+    m_process.start(pythonProgram(),
         { u"-m"_s, u"aiosmtpd"_s, u"-n"_s, u"-l"_s, host(), u"-c"_s, u"aiosmtpd.handlers.Mailbox"_s,
             m_box.path() + u"/box"_s });
     QString reason;

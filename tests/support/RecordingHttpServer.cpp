@@ -13,7 +13,7 @@ namespace qntest {
 
 RecordingHttpServer::RecordingHttpServer()
 {
-    m_process.start(u"python3"_s, { sourcePath(u"tests/support/http_recorder.py"_s), m_dir.path() });
+    m_process.start(pythonProgram(), { sourcePath(u"tests/support/http_recorder.py"_s), m_dir.path() });
     m_port = quint16(helperFirstLine(m_process).toUInt());
 }
 

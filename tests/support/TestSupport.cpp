@@ -143,6 +143,12 @@ QByteArray helperFirstLine(QProcess &xProcess, QString *xError, int xLimitMs)
     return xProcess.readLine().trimmed();
 }
 
+QString pythonProgram()
+{
+    const QString system = u"/usr/bin/python3"_s;
+    return QFile::exists(system) ? system : u"python3"_s;
+}
+
 bool helperListens(QProcess &xProcess, quint16 xPort, QString *xError, int xLimitMs)
 {
     QElapsedTimer timer;

@@ -40,6 +40,11 @@ QByteArray fileBytes(const QString &path);
 // The text of a UTF-8 file; empty when it cannot be read.
 QString fileText(const QString &path);
 
+// The Python that runs the helper servers: the system's /usr/bin/python3, which carries the
+// Debian packages they use (aiosmtpd, pyftpdlib) and starts as one process, where a version
+// manager's python3 on PATH is a chain of a dozen shell processes; else python3 from PATH.
+QString pythonProgram();
+
 // Helper servers (SMTP, FTP, HTTP peers) run as child processes and start slowly on a
 // loaded machine: they are waited for as long as they live, up to a generous limit;
 // one that ended fails at once, with its standard error in xError.
