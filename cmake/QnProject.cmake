@@ -1,6 +1,6 @@
 # Project-wide helpers: the two shared libraries take their sources folder by folder
-# (listed, never globbed), and each src folder with tests has its GoogleTest executables
-# in tests/<folder>/ (qn_add_test: one named after the folder, some folders more).
+# (listed, never globbed), and each src folder with tests has its GoogleTest tests in
+# tests/<folder>/ (qn_add_test: one named after the folder, some folders more).
 
 find_program(QN_MOLD mold)
 if(QN_MOLD)
@@ -79,24 +79,12 @@ function(qn_test_flags target)
   endif()
 endfunction()
 
-# qn_add_test(<folder> SOURCES <files...> [NEEDS_GUI] [MOC] [COST <seconds>])
-# One test executable per src folder; NEEDS_GUI links the widget library and
-# runs on the offscreen platform; MOC runs moc over it, for its own Q_OBJECT
-# classes (without them, each executable's moc step and its empty
-# mocs_compilation.cpp, compiled on the precompiled header, cost some 6 CPU
-# seconds for nothing). COST, about its seconds, lets ctest start the longest
-# tests first: a fresh build has no times of its own, and a long one started
-# last ran alone for its last minute.
-function(qn_add_test folder)
-  cmake_parse_arguments(ARG "NEEDS_GUI;MOC" "COST" "SOURCES" ${ARGN})
-  set(target test_${folder})
-  string(REPLACE "/" "_" target "${target}")
-  add_executable(${target} ${ARG_SOURCES})
-  if(ARG_MOC)
-    set_target_properties(${target} PROPERTIES AUTOMOC ON)
-  else()
-    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
-  endif()
+# qn_test_executable(<target> [NEEDS_GUI]): a test executable on the tests' entry and
+# precompiled header; NEEDS_GUI links the widget library and starts a widget application.
+function(qn_test_executable target)
+  cmake_parse_arguments(ARG "NEEDS_GUI" "" "" ${ARGN})
+  add_executable(${target})
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   qn_test_flags(${target})
   qn_test_batches(${target})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -107,15 +95,75 @@ function(qn_add_test folder)
     target_link_libraries(${target} PRIVATE qn_test_main qn_core GTest::gtest Qt6::Core)
     target_precompile_headers(${target} REUSE_FROM qn_test_pch)
   endif()
-  add_test(NAME ${folder} COMMAND ${target})
+endfunction()
+
+# qn_add_test(<name> SOURCES <files...> [NEEDS_GUI] [MOC] [OWN_EXECUTABLE] [COST <seconds>]
+#             [LIBRARIES <libraries...>] [DEPENDS <targets...>] [DEFINITIONS <definitions...>])
+# One ctest test, <name>, running the cases of its sources. Their executable is the one
+# of their kind, test_nogui or test_gui (NEEDS_GUI: it links the widget library and runs
+# on the offscreen platform), which the test runs with --sources=<its sources>: each
+# executable compiles its batches once, where one executable per test compiled one
+# batch or more each, with its own header load and template copies.
+# OWN_EXECUTABLE (test_<name>) is for tests that register forms or jobs of their own,
+# which the registry walks of other tests would meet. MOC runs moc over the executable,
+# for Q_OBJECT classes of the tests (without them, an executable's moc step and its
+# empty mocs_compilation.cpp cost some 6 CPU seconds for nothing). LIBRARIES, DEPENDS and
+# DEFINITIONS go to the executable. COST, about its seconds, lets ctest start the longest
+# tests first: a fresh build has no times of its own, and a long one started last ran
+# alone for its last minute.
+function(qn_add_test name)
+  cmake_parse_arguments(ARG "NEEDS_GUI;MOC;OWN_EXECUTABLE" "COST" "SOURCES;LIBRARIES;DEPENDS;DEFINITIONS" ${ARGN})
+  set(gui)
+  if(ARG_NEEDS_GUI)
+    set(gui NEEDS_GUI)
+  endif()
+  if(ARG_OWN_EXECUTABLE)
+    string(REPLACE "/" "_" target "test_${name}")
+    qn_test_executable(${target} ${gui})
+  elseif(ARG_NEEDS_GUI)
+    set(target test_gui)
+  else()
+    set(target test_nogui)
+  endif()
+  set(sources)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE)
+    target_sources(${target} PRIVATE ${path})
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR}/tests ${path})
+    list(APPEND sources ${path})
+  endforeach()
+  if(ARG_MOC)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  endif()
+  if(ARG_LIBRARIES)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
+  endif()
+  if(ARG_DEPENDS)
+    add_dependencies(${target} ${ARG_DEPENDS})
+  endif()
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY QN_TEST_SOURCES ${sources})
+  list(JOIN sources "," joined)
+  add_test(NAME ${name} COMMAND ${target} --sources=${joined})
   set(env "QN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(ARG_NEEDS_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  set_tests_properties(${folder} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(ARG_COST)
-    set_tests_properties(${folder} PROPERTIES COST ${ARG_COST})
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
+endfunction()
+
+# qn_check_test_sources(<target>): a ctest test that fails on a case of the executable
+# whose source no test names (its cases would run under no ctest test).
+function(qn_check_test_sources target)
+  get_target_property(sources ${target} QN_TEST_SOURCES)
+  list(REMOVE_DUPLICATES sources)
+  list(JOIN sources "," joined)
+  add_test(NAME ${target}/sources COMMAND ${target} --unclaimed=${joined})
 endfunction()
 
 # qn_soname(<var> <library files>): the soname a link against the first file

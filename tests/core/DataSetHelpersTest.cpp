@@ -39,7 +39,7 @@ void fill(TDataSet &ds, const QList<QVariantList> &rows)
     }
 }
 
-QString column(TDataSet &ds, const QString &name)
+QString columnText(TDataSet &ds, const QString &name)
 {
     QStringList out;
     for (ds.first(); !ds.eof(); ds.next())
@@ -438,7 +438,7 @@ struct Amounts {
         for (double v : values)
             fill(ds, { { v, v, v, v } });
     }
-    QString column(const QString &name) { return ::column(ds, name); }
+    QString column(const QString &name) { return columnText(ds, name); }
     TDataSet ds;
     const QStringList names { u"A0"_s, u"A1"_s, u"A2"_s, u"A3"_s };
 };

@@ -14,10 +14,10 @@ namespace qntest {
 namespace {
 
 const QString kStock = u"TXNBCSI05"_s;
-const QString kIssue = u"TXNBCSI17"_s;
-const QString kTransfer = u"TXNBCSI15"_s;
-const QString kReturn = u"TXNBCSI16"_s;
-const QString kReceipt = u"TXNBCSI18"_s;
+const QString kBondedIssue = u"TXNBCSI17"_s;
+const QString kBondedTransfer = u"TXNBCSI15"_s;
+const QString kBondedReturn = u"TXNBCSI16"_s;
+const QString kBondedReceipt = u"TXNBCSI18"_s;
 const QString kReference = u"TXNBCSI12"_s;
 
 class BondedPostingTest : public PostingKit {
@@ -140,7 +140,7 @@ TEST_F(BondedPostingTest, TransferAndReturnMoveBalancesAndLedger)
         QString line, lineUndone; // TH010|TH011|TH012 of the transfer line
     };
     const QList<Case> cases {
-        { u"transfer", [&] { transfer(u"N"_s, 0, u"N"_s); }, kTransfer, { u"TR01"_s, u"T1"_s },
+        { u"transfer", [&] { transfer(u"N"_s, 0, u"N"_s); }, kBondedTransfer, { u"TR01"_s, u"T1"_s },
             u"SELECT TG011,TH012 FROM BCSTG,BCSTH"_s, { u"F|W1|-10|||20240305"_s, u"F|W2|10|||"_s },
             { u"-1|01|TR01|T1|0001|F|20240305|W1|h13|10|1"_s, u"1|01|TR01|T1|0001|F|20240305|W2|h13|10|1"_s },
             u"0|N|Y"_s, u"0|N|N"_s },
@@ -154,7 +154,7 @@ TEST_F(BondedPostingTest, TransferAndReturnMoveBalancesAndLedger)
                     { { u"RT01"_s, u"R1"_s, u"0001"_s, u"F"_s, u"W1"_s, u"W2"_s, 4, u"TR01"_s, u"T1"_s,
                         u"0001"_s, u"N"_s, u"j13"_s, 1 } });
             },
-            kReturn, { u"RT01"_s, u"R1"_s }, u"SELECT TI011,TJ012 FROM BCSTI,BCSTJ"_s,
+            kBondedReturn, { u"RT01"_s, u"R1"_s }, u"SELECT TI011,TJ012 FROM BCSTI,BCSTJ"_s,
             { u"F|W1|-4|||20240305"_s, u"F|W2|4|||"_s },
             { u"-1|02|RT01|R1|0001|F|20240305|W1|j13|4|1"_s, u"1|02|RT01|R1|0001|F|20240305|W2|j13|4|1"_s },
             u"10|Y|Y"_s, u"6|N|Y"_s },
@@ -193,7 +193,7 @@ TEST_F(BondedPostingTest, LedgerUpdaterRefreshesRowsAndWrapsFlag)
     rows(u"BCSTJ"_s, u"TJ002,TJ003,TJ004,TJ005,TJ006,TJ007,TJ008,TJ012,TJ013,FLAG"_s,
         { { u"RT01"_s, u"R1"_s, u"0001"_s, u"F"_s, u"W1"_s, u"W2"_s, 4, u"N"_s, u"j13"_s, 1 } });
     const QString source = u"SELECT BCSTJ.*,'Y' AS MC006 FROM BCSTJ"_s;
-    TUpdateBCSLD ledgerUpdater(kReturn, dm->ADOConnection1, dm.get());
+    TUpdateBCSLD ledgerUpdater(kBondedReturn, dm->ADOConnection1, dm.get());
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(updateOn(ledgerUpdater, source, u"A"_s, { kToday }).first);
     }
@@ -265,7 +265,7 @@ TEST_F(BondedPostingTest, IssueSlipTakesExactlyTheStockOnHand)
         rawSql(u"DELETE FROM BCSTK;DELETE FROM BCSTL;DELETE FROM BCSMK;DELETE FROM BCSMP"_s);
         issueSlip({ 0.1, 0.2 });
         rows(u"BCSMK"_s, u"MK001,MK002,MK004,FLAG"_s, { { u"A"_s, u"W1"_s, stock, 1 } });
-        const ConfirmOutcome out = run(kIssue, keys, true);
+        const ConfirmOutcome out = run(kBondedIssue, keys, true);
         if (stock == 0.3) {
             EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
             EXPECT_EQ(value(u"SELECT MK004 FROM BCSMK"_s), u"0"_s);
@@ -287,21 +287,21 @@ TEST_F(BondedPostingTest, IssueSlipChecksStockUnlessTheWarehouseIsExempt)
     rows(u"BCSMJ"_s, u"MJ001,MJ005"_s, { { u"W1"_s, u"N"_s } });
     const QStringList keys { u"IS01"_s, u"I1"_s };
 
-    const ConfirmOutcome refused = run(kIssue, keys, true);
+    const ConfirmOutcome refused = run(kBondedIssue, keys, true);
     EXPECT_FALSE(refused.verdict);
     EXPECT_EQ(refusal(refused), u"100619:A/W1;"_s);
     EXPECT_TRUE(refused.errMsg.startsWith(u"庫存量不足[品號/庫別]:A/W1;"_s)) << refused.errMsg.toStdString();
     EXPECT_EQ(value(u"SELECT TK011 FROM BCSTK"_s), u"N"_s);
 
     rawSql(u"UPDATE BCSMJ SET MJ005='Y'"_s);
-    const ConfirmOutcome done = run(kIssue, keys, true);
+    const ConfirmOutcome done = run(kBondedIssue, keys, true);
     EXPECT_TRUE(done.verdict) << done.errMsg.toStdString();
     EXPECT_EQ(value(u"SELECT MK004 FROM BCSMK"_s), u"-1"_s);
     EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"10"_s);
     EXPECT_EQ(rowList(u"SELECT LD003,LD004,LD007,LD010 FROM BCSLD ORDER BY LD007"_s),
         (QStringList { u"-1|13|0001|6"_s, u"-1|13|0002|5"_s }));
 
-    const ConfirmOutcome undone = run(kIssue, keys, false);
+    const ConfirmOutcome undone = run(kBondedIssue, keys, false);
     EXPECT_TRUE(undone.verdict) << undone.errMsg.toStdString();
     EXPECT_EQ(row(u"SELECT MK004,(SELECT MP005 FROM BCSMP),(SELECT COUNT(*) FROM BCSLD) FROM BCSMK"_s),
         u"10|0|0"_s);
@@ -332,7 +332,7 @@ TEST_F(BondedPostingTest, APartlyPostedTransferEndsRight)
         { { u"TR01"_s, u"T1"_s, u"0002"_s, u"F"_s, u"W1"_s, u"W2"_s, 0.1, 0, u"N"_s, u"N"_s, u"h13"_s, 0, 1 },
             { u"TR01"_s, u"T1"_s, u"0003"_s, u"F"_s, u"W2"_s, u"W1"_s, 1.0 / 3, 0, u"N"_s, u"N"_s, u"h13"_s,
                 0, 1 } });
-    expectPartlyPostedEndsRight({ kTransfer, { u"TR01"_s, u"T1"_s },
+    expectPartlyPostedEndsRight({ kBondedTransfer, { u"TR01"_s, u"T1"_s },
         { u"BCSTG"_s, u"BCSTH"_s, u"BCSMK"_s, u"BCSLD"_s, u"BCSMC"_s }, {},
         [this](bool) { failWrites(u"BCSTH"_s, u"UPDATE"_s, u"NEW.TH004='0002' AND NEW.TH012<>OLD.TH012"_s); },
         u"SELECT TG011 FROM BCSTG"_s });
@@ -353,7 +353,7 @@ TEST_F(BondedPostingTest, APartlyPostedReturnSlipEndsRight)
             u"W2"_s, quantity, u"TR01"_s, u"T1"_s, u"0001"_s, u"N"_s, u"j13"_s, 1 };
     rows(
         u"BCSTJ"_s, u"TJ002,TJ003,TJ004,TJ005,TJ006,TJ007,TJ008,TJ009,TJ010,TJ011,TJ012,TJ013,FLAG"_s, lines);
-    expectPartlyPostedEndsRight({ kReturn, { u"RT01"_s, u"R1"_s },
+    expectPartlyPostedEndsRight({ kBondedReturn, { u"RT01"_s, u"R1"_s },
         { u"BCSTI"_s, u"BCSTJ"_s, u"BCSTH"_s, u"BCSMK"_s, u"BCSLD"_s, u"BCSMC"_s }, {},
         [this](bool) { failWrites(u"BCSTJ"_s, u"UPDATE"_s, u"NEW.TJ004='0002' AND NEW.TJ012<>OLD.TJ012"_s); },
         u"SELECT TI011 FROM BCSTI"_s });
@@ -365,7 +365,7 @@ TEST_F(BondedPostingTest, APartlyPostedIssueSlipEndsRight)
     slipType(u"IS01"_s, -1);
     rows(u"BCSMJ"_s, u"MJ001,MJ005"_s, { { u"W1"_s, u"Y"_s } });
     issueSlip({ 2, 0.1, 1.0 / 3 });
-    expectPartlyPostedEndsRight({ kIssue, { u"IS01"_s, u"I1"_s },
+    expectPartlyPostedEndsRight({ kBondedIssue, { u"IS01"_s, u"I1"_s },
         { u"BCSTK"_s, u"BCSTL"_s, u"BCSMK"_s, u"BCSMP"_s, u"BCSLD"_s, u"BCSMC"_s }, {},
         [this](bool) { failWrites(u"BCSTL"_s, u"UPDATE"_s, u"NEW.TL004='0002' AND NEW.TL015<>OLD.TL015"_s); },
         u"SELECT TK011 FROM BCSTK"_s });
@@ -383,7 +383,7 @@ TEST_F(BondedPostingTest, APartlyPostedReceiptEndsRight)
         { { u"RC01"_s, u"M1"_s, u"0001"_s, u"A"_s, u"W1"_s, 1, 4, u"W2"_s, u"N"_s, u"n15"_s, 1 },
             { u"RC01"_s, u"M1"_s, u"0002"_s, u"A"_s, u"W1"_s, 0, 5.9, u"W2"_s, u"N"_s, u"n15"_s, 1 },
             { u"RC01"_s, u"M1"_s, u"0003"_s, u"A"_s, u"W1"_s, 0, 0.1, u"W2"_s, u"N"_s, u"n15"_s, 1 } });
-    expectPartlyPostedEndsRight({ kReceipt, { u"RC01"_s, u"M1"_s },
+    expectPartlyPostedEndsRight({ kBondedReceipt, { u"RC01"_s, u"M1"_s },
         { u"BCSTM"_s, u"BCSTN"_s, u"BCSTK"_s, u"BCSTL"_s, u"BCSMK"_s, u"BCSMP"_s, u"BCSLD"_s, u"BCSMC"_s },
         {},
         [this](bool) { failWrites(u"BCSTN"_s, u"UPDATE"_s, u"NEW.TN004='0002' AND NEW.TN013<>OLD.TN013"_s); },
@@ -401,7 +401,7 @@ TEST_F(BondedPostingTest, IssueSlipMovesItsMasterQuantityOnce)
     const QStringList keys { u"IS01"_s, u"I1"_s };
     failWrites(u"BCSLD"_s, u"INSERT"_s, u"NEW.LD007='0002'"_s);
 
-    const ConfirmOutcome failed = run(kIssue, keys, true);
+    const ConfirmOutcome failed = run(kBondedIssue, keys, true);
     EXPECT_FALSE(failed.verdict);
     EXPECT_EQ(rowList(u"SELECT TL015 FROM BCSTL ORDER BY TL004"_s), (QStringList { u"Y"_s, u"N"_s }));
     EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"0"_s);
@@ -409,14 +409,14 @@ TEST_F(BondedPostingTest, IssueSlipMovesItsMasterQuantityOnce)
     dropFault();
     // MP005 fails with the line that completes the slip: that line goes back too.
     failWrites(u"BCSMP"_s, u"UPDATE"_s, u"1"_s);
-    const ConfirmOutcome masterFailed = run(kIssue, keys, true);
+    const ConfirmOutcome masterFailed = run(kBondedIssue, keys, true);
     EXPECT_FALSE(masterFailed.verdict);
     EXPECT_TRUE(masterFailed.errMsg.contains(u"失敗  1筆"_s)) << masterFailed.errMsg.toStdString();
     EXPECT_EQ(rowList(u"SELECT TL015 FROM BCSTL ORDER BY TL004"_s), (QStringList { u"Y"_s, u"N"_s }));
     EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"0"_s);
 
     dropFault();
-    const ConfirmOutcome rerun = run(kIssue, keys, true);
+    const ConfirmOutcome rerun = run(kBondedIssue, keys, true);
     EXPECT_TRUE(rerun.verdict) << rerun.errMsg.toStdString();
     EXPECT_EQ(value(u"SELECT TK011 FROM BCSTK"_s), u"Y"_s);
     EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"10"_s);
@@ -425,18 +425,18 @@ TEST_F(BondedPostingTest, IssueSlipMovesItsMasterQuantityOnce)
     // An un-confirm stops on the second line: MP005 went back with the first;
     // the confirm run over the slip in process moves it once.
     failWrites(u"BCSLD"_s, u"DELETE"_s, u"OLD.LD007='0002'"_s);
-    EXPECT_FALSE(run(kIssue, keys, false).verdict);
+    EXPECT_FALSE(run(kBondedIssue, keys, false).verdict);
     EXPECT_EQ(value(u"SELECT TK011 FROM BCSTK"_s), u"U"_s);
     EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"0"_s);
     dropFault();
-    EXPECT_TRUE(run(kIssue, keys, true).verdict);
+    EXPECT_TRUE(run(kBondedIssue, keys, true).verdict);
     EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"10"_s);
     // A confirm stops on the second line; the un-confirm run takes the first back alone.
-    EXPECT_TRUE(run(kIssue, keys, false).verdict);
+    EXPECT_TRUE(run(kBondedIssue, keys, false).verdict);
     failWrites(u"BCSLD"_s, u"INSERT"_s, u"NEW.LD007='0002'"_s);
-    EXPECT_FALSE(run(kIssue, keys, true).verdict);
+    EXPECT_FALSE(run(kBondedIssue, keys, true).verdict);
     dropFault();
-    EXPECT_TRUE(run(kIssue, keys, false).verdict);
+    EXPECT_TRUE(run(kBondedIssue, keys, false).verdict);
     EXPECT_EQ(value(u"SELECT TK011 FROM BCSTK"_s), u"N"_s);
     EXPECT_EQ(value(u"SELECT MP005 FROM BCSMP"_s), u"0"_s);
     EXPECT_EQ(value(u"SELECT MK004 FROM BCSMK"_s), u"0"_s);
@@ -463,7 +463,7 @@ TEST_F(BondedPostingTest, ReceiptPostsItsMasterLevelOnceEveryLineMoved)
     const QString issue = u"SELECT TK019,TK020,(SELECT MC015 FROM BCSMC WHERE MC001='A') FROM BCSTK"_s;
     failWrites(u"BCSLD"_s, u"INSERT"_s, u"NEW.LD007='0002'"_s);
 
-    const ConfirmOutcome failed = run(kReceipt, keys, true);
+    const ConfirmOutcome failed = run(kBondedReceipt, keys, true);
     EXPECT_FALSE(failed.verdict);
     EXPECT_EQ(row(issue), u"0|N|4"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM BCSLD WHERE LD004='30'"_s), u"0"_s);
@@ -472,14 +472,14 @@ TEST_F(BondedPostingTest, ReceiptPostsItsMasterLevelOnceEveryLineMoved)
     dropFault();
     // The master level rolls back whole when one of its steps fails, with the line.
     failWrites(u"BCSTK"_s, u"UPDATE"_s, u"1"_s);
-    const ConfirmOutcome masterFailed = run(kReceipt, keys, true);
+    const ConfirmOutcome masterFailed = run(kBondedReceipt, keys, true);
     EXPECT_FALSE(masterFailed.verdict);
     EXPECT_TRUE(masterFailed.errMsg.contains(u"失敗  1筆"_s)) << masterFailed.errMsg.toStdString();
     EXPECT_EQ(row(issue), u"0|N|4"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM BCSLD WHERE LD004='30'"_s), u"0"_s);
 
     dropFault();
-    const ConfirmOutcome rerun = run(kReceipt, keys, true);
+    const ConfirmOutcome rerun = run(kBondedReceipt, keys, true);
     EXPECT_TRUE(rerun.verdict) << rerun.errMsg.toStdString();
     EXPECT_EQ(value(u"SELECT TM011 FROM BCSTM"_s), u"Y"_s);
     EXPECT_EQ(row(issue), u"10|Y|20"_s);
@@ -494,11 +494,11 @@ TEST_F(BondedPostingTest, ReceiptPostsItsMasterLevelOnceEveryLineMoved)
     // An un-confirm that stops on the second line takes the master level back
     // with the first; finishing it moves nothing more.
     failWrites(u"BCSLD"_s, u"DELETE"_s, u"OLD.LD007='0002'"_s);
-    EXPECT_FALSE(run(kReceipt, keys, false).verdict);
+    EXPECT_FALSE(run(kBondedReceipt, keys, false).verdict);
     EXPECT_EQ(row(issue), u"0|N|6"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM BCSLD WHERE LD004='30'"_s), u"0"_s);
     dropFault();
-    const ConfirmOutcome undone = run(kReceipt, keys, false);
+    const ConfirmOutcome undone = run(kBondedReceipt, keys, false);
     EXPECT_TRUE(undone.verdict) << undone.errMsg.toStdString();
     EXPECT_EQ(row(issue), u"0|N|0"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM BCSLD"_s), u"0"_s);
@@ -572,14 +572,14 @@ TEST_F(BondedPostingTest, PeriodAndRefusals)
             [&] {
                 rows(u"BCSMI"_s, u"MI001,MI004"_s, { { u"202401"_s, u"202403"_s } });
             },
-            kTransfer, transferKeys, true, u"20240229"_s, u"100577:"_s, transferStatus },
+            kBondedTransfer, transferKeys, true, u"20240229"_s, u"100577:"_s, transferStatus },
         { u"in the closed month", [&] { rawSql(u"UPDATE BCSMI SET MI001='202402',MI004='202402'"_s); },
-            kTransfer, transferKeys, true, u"20240229"_s, u"100324:"_s, transferStatus },
+            kBondedTransfer, transferKeys, true, u"20240229"_s, u"100324:"_s, transferStatus },
         { u"short of stock",
             [&] {
                 rows(u"BCSMK"_s, u"MK001,MK002,MK004"_s, { { u"F"_s, u"W1"_s, 5 } });
             },
-            kTransfer, transferKeys, true, u"20240301"_s, u"100619:F/W1;"_s, transferStatus },
+            kBondedTransfer, transferKeys, true, u"20240301"_s, u"100619:F/W1;"_s, transferStatus },
         { u"void reference",
             [&] {
                 rows(u"BCSTF"_s, u"TF001,TF002,TF003,TF004,TF005,TF006,TF011"_s,
@@ -598,10 +598,10 @@ TEST_F(BondedPostingTest, PeriodAndRefusals)
                 rawSql(u"UPDATE BCSTH SET TH010=0.5,TH012='Y'"_s);
                 rawSql(u"UPDATE BCSTG SET TG011='Y',TG009='20240301'"_s);
             },
-            kTransfer, transferKeys, false, kToday, u"100543:"_s, transferStatus },
-        { u"closed", [&] { rawSql(u"UPDATE BCSTH SET TH010=0,TH011='Y'"_s); }, kTransfer, transferKeys, false,
-            kToday, u"100543:"_s, transferStatus },
-        { u"neither returned nor closed", [&] { rawSql(u"UPDATE BCSTH SET TH011='N'"_s); }, kTransfer,
+            kBondedTransfer, transferKeys, false, kToday, u"100543:"_s, transferStatus },
+        { u"closed", [&] { rawSql(u"UPDATE BCSTH SET TH010=0,TH011='Y'"_s); }, kBondedTransfer, transferKeys,
+            false, kToday, u"100543:"_s, transferStatus },
+        { u"neither returned nor closed", [&] { rawSql(u"UPDATE BCSTH SET TH011='N'"_s); }, kBondedTransfer,
             transferKeys, false, kToday, QString(), transferStatus },
     };
     transfer(u"N"_s, 0, u"N"_s, u"F"_s, 8);

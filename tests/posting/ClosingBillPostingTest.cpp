@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kCode = u"TXNACRI02"_s;
+const QString kClosingBillCode = u"TXNACRI02"_s;
 
 class ClosingBillPostingTest : public PostingKit {
 protected:
@@ -166,10 +166,10 @@ TEST_F(ClosingBillPostingTest, ChecksRefuseABillSingleAndInBatch)
             const Snapshot before = snapshot({ u"ACRTA"_s });
             ConfirmOutcome out;
             if (batch) {
-                out = call(batchOption(
-                    kCode, c.confirm, u"6100"_s, range(u"B0"_s, u"B1"_s), QVariant(), QVariant(), c.date));
+                out = call(batchOption(kClosingBillCode, c.confirm, u"6100"_s, range(u"B0"_s, u"B1"_s),
+                    QVariant(), QVariant(), c.date));
             } else {
-                out = call(option(kCode, { u"6100"_s, u"B1"_s }, c.confirm, 0, c.date));
+                out = call(option(kClosingBillCode, { u"6100"_s, u"B1"_s }, c.confirm, 0, c.date));
             }
             const bool refused = !c.message.isEmpty() && (batch || !c.batchOnly);
             const QString billStatus = value(u"SELECT TA025 FROM ACRTA WHERE TA002='B1'"_s);
@@ -204,7 +204,7 @@ TEST_F(ClosingBillPostingTest, APartlyPostedBillEndsRight)
     line(u"6400"_s, u"B1"_s, u"0001"_s, u"1"_s, u"SD01"_s, u"D1"_s, QString(), 100.125, 5.005, u"N"_s);
     line(u"6400"_s, u"B1"_s, u"0002"_s, u"1"_s, u"SD01"_s, u"D2"_s, u"0001"_s, 20.333, 1.017, u"N"_s);
     line(u"6400"_s, u"B1"_s, u"0003"_s, u"2"_s, u"SR01"_s, u"R1"_s, u"0001"_s, -10.5, -0.525, u"N"_s);
-    expectPartlyPostedEndsRight({ kCode, { u"6400"_s, u"B1"_s },
+    expectPartlyPostedEndsRight({ kClosingBillCode, { u"6400"_s, u"B1"_s },
         { u"ACRTA"_s, u"ACRTB"_s, u"COPTH"_s, u"COPTJ"_s },
         { u"ACRTA.TA003"_s, u"ACRTA.TA039"_s, u"ACRTB.TB011"_s },
         [this](bool) { failWrites(u"ACRTB"_s, u"UPDATE"_s, u"NEW.TB003='0002' AND NEW.TB012<>OLD.TB012"_s); },
@@ -237,8 +237,8 @@ TEST_F(ClosingBillPostingTest, EveryLineKindRoundTrip)
     line(u"6400"_s, u"B1"_s, u"0009"_s, u"9"_s, QString(), QString(), QString(), 70.07, 3.5035, u"N"_s);
     line(u"6400"_s, u"B1"_s, u"0010"_s, u"A"_s, u"WS01"_s, u"W1"_s, QString(), 8.8, 0.44, u"N"_s);
     const QStringList tables { u"ACRTA"_s, u"ACRTB"_s, u"COPTH"_s, u"COPTJ"_s, u"ASTTC"_s };
-    const QStringList left = roundTrip(
-        kCode, { u"6400"_s, u"B1"_s }, tables, { u"ACRTA.TA003"_s, u"ACRTA.TA039"_s, u"ACRTB.TB011"_s }, [&] {
+    const QStringList left = roundTrip(kClosingBillCode, { u"6400"_s, u"B1"_s }, tables,
+        { u"ACRTA.TA003"_s, u"ACRTA.TA039"_s, u"ACRTB.TB011"_s }, [&] {
             EXPECT_EQ(value(u"SELECT TA025 FROM ACRTA WHERE TA002='B1'"_s), u"Y"_s);
             EXPECT_EQ(value(u"SELECT COUNT(*) FROM ACRTB WHERE TB002='B1' AND TB012='Y'"_s), u"10"_s);
             EXPECT_EQ(
@@ -282,7 +282,7 @@ TEST_F(ClosingBillPostingTest, AnOffsetThatSettlesTheAdvanceBillClosesIt)
     line(u"6100"_s, u"B1"_s, u"0002"_s, u"8"_s, QString(), QString(), QString(), 1, 0, u"N"_s);
     // A line "9" of a bill of nature 61 makes no advance bill.
     line(u"6100"_s, u"B1"_s, u"0003"_s, u"9"_s, QString(), QString(), QString(), 5, 0, u"N"_s);
-    const ConfirmOutcome out = confirm(kCode, { u"6100"_s, u"B1"_s }, true, 0);
+    const ConfirmOutcome out = confirm(kClosingBillCode, { u"6100"_s, u"B1"_s }, true, 0);
     EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
     EXPECT_EQ(row(u"SELECT TA027,TA031,TA047 FROM ACRTA WHERE TA002='0100'"_s), u"Y|300.5|15.025"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM ACRTA WHERE TA001='6300'"_s), u"1"_s);
@@ -322,7 +322,7 @@ TEST_F(ClosingBillPostingTest, AFailingLineTakesItsAdvanceBillBack)
         SCOPED_TRACE(c.name);
         c.arrange();
         const Snapshot before = snapshot(tables);
-        const ConfirmOutcome out = confirm(kCode, { u"6400"_s, u"B1"_s }, true, 0);
+        const ConfirmOutcome out = confirm(kClosingBillCode, { u"6400"_s, u"B1"_s }, true, 0);
         EXPECT_FALSE(out.verdict);
         EXPECT_TRUE(out.errLines.contains(c.alert)) << out.errLines.toStdString();
         // The line and its advance bill are gone, the other line posted, the bill "U".
@@ -352,7 +352,7 @@ TEST_F(ClosingBillPostingTest, AdvanceBillNumbers)
     line(u"6400"_s, u"B1"_s, u"0001"_s, u"6"_s, u"SO01"_s, u"O1"_s, u"0001"_s, 200.5, 10.025, u"N"_s);
     failWrites(u"ACRTA"_s, u"INSERT"_s, u"NEW.TA002 IN ('0101','0102')"_s, u"Cannot insert duplicate key"_s);
     rolledBack({ u"ACRTA"_s, u"ACRTB"_s }, [&] {
-        TUpdateACRTA updater(kCode, dm->ADOConnection1, dm.get());
+        TUpdateACRTA updater(kClosingBillCode, dm->ADOConnection1, dm.get());
         auto source = this->source(u"SELECT ACRTB.*,ACRTA.*,MQ021,MQ003 FROM ACRTB "
                                    "LEFT JOIN ACRTA ON TA001=TB001 AND TA002=TB002 "
                                    "LEFT JOIN CMSMQ ON CMSMQ.MQ001=ACRTB.TB001"_s);

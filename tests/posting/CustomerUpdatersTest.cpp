@@ -32,11 +32,6 @@ protected:
     QStringList shown() { return qntest::takeShownTexts(messages.service()); }
 };
 
-QString number(double xValue)
-{
-    return QString::number(xValue, 'g', 17);
-}
-
 // ===== customer prices
 
 // Price rows of customer C1, unit PCS, currency NTD, in force on 20240305 unless
@@ -165,16 +160,16 @@ TEST_F(CustomerUpdatersTest, CustomerPricesOfOrdersChangesAndDeliveries)
         if (c.code == order) {
             sql = u"SELECT 'C1' AS TC004,'NTD' AS TC008,'%1' AS TC016,'%2' AS TD004,'PCS' AS TD010,%3 AS "
                   u"TD011,"
-                  "'%4' AS MQ018"_s.arg(c.tax, c.item, number(c.listed), c.mq018);
+                  "'%4' AS MQ018"_s.arg(c.tax, c.item, exactNumber(c.listed), c.mq018);
             keys += u' ';
         } else if (c.code == change) {
             sql = u"SELECT '%1' AS TE004,'C1' AS TE007,'NTD' AS TE011,'%2' AS TE018,'%3' AS TF005,'PCS' AS "
                   "TF010,%4 AS TF013,%5 AS TF113,'%6' AS MQ018"_s.arg(
-                      c.changeDate, c.tax, c.item, number(c.listed), number(c.oldPrice), c.mq018);
+                      c.changeDate, c.tax, c.item, exactNumber(c.listed), exactNumber(c.oldPrice), c.mq018);
         } else {
             sql = u"SELECT 'C1' AS TG004,'NTD' AS TG011,'%1' AS TG017,'%2' AS TH004,'PCS' AS TH009,%3 AS "
                   u"TH012,"
-                  "'CODE-9' AS TH019,'%4' AS MQ018"_s.arg(c.tax, c.item, number(c.listed), c.mq018);
+                  "'CODE-9' AS TH019,'%4' AS MQ018"_s.arg(c.tax, c.item, exactNumber(c.listed), c.mq018);
         }
         rolledBack({ u"COPMB"_s, u"COPMC"_s }, [&] {
             TUpdateCOPMB updater(c.code, dm->ADOConnection1, dm.get());

@@ -12,7 +12,7 @@ namespace qntest {
 namespace {
 
 const QString kLendingCode = u"TXNINVI11"_s;
-const QString kReturnCode = u"TXNINVI12"_s;
+const QString kLendingReturnCode = u"TXNINVI12"_s;
 
 class LendingPostingTest : public StockEngineKit {
 protected:
@@ -308,7 +308,7 @@ TEST_F(LendingPostingTest, AReturnSettlesTheLendingLineItNamesAndRoundTrip)
         sql(u"UPDATE INVTG SET TG020="_s + QString::number(c.sold));
         lendingReturn(u"N"_s, { c.line });
         const QStringList left
-            = roundTrip(kReturnCode, { u"RT01"_s, u"0001"_s }, tables, { u"INVTH.TH024"_s }, [&] {
+            = roundTrip(kLendingReturnCode, { u"RT01"_s, u"0001"_s }, tables, { u"INVTH.TH024"_s }, [&] {
                   EXPECT_EQ(value(u"SELECT TI022 FROM INVTI"_s), u"Y"_s);
                   EXPECT_EQ(row(u"SELECT TG021,TG024 FROM INVTG"_s), c.settled);
                   EXPECT_EQ(rowList(u"SELECT MC002,MC007,MC008 FROM INVMC WHERE MC001='"_s + c.item
@@ -332,7 +332,7 @@ TEST_F(LendingPostingTest, APartlyPostedReturnEndsRight)
         { { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 1, u"PCS"_s, QString() }, u"0001"_s },
             { { u"0002"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 0.1, u"PCS"_s, QString() }, u"0002"_s },
             { { u"0003"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 2, u"PCS"_s, QString() }, u"0001"_s } });
-    expectPartlyPostedEndsRight({ kReturnCode, { u"RT01"_s, u"0001"_s },
+    expectPartlyPostedEndsRight({ kLendingReturnCode, { u"RT01"_s, u"0001"_s },
         { u"INVTF"_s, u"INVTG"_s, u"INVTH"_s, u"INVTI"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s,
             u"INVMF"_s },
         { u"INVTH.TH024"_s },
@@ -383,7 +383,7 @@ TEST_F(LendingPostingTest, OnlyADispatchOrderRefusesToUnConfirmAReturn)
         lendingReturn(
             u"Y"_s, { { { u"0001"_s, u"PLAIN"_s, u"W1"_s, u"W3"_s, 2, u"PCS"_s, QString() }, u"0001"_s } });
         c.arrange();
-        expectChecked(confirm(kReturnCode, { u"RT01"_s, u"0001"_s }, false, 0), false, c.message,
+        expectChecked(confirm(kLendingReturnCode, { u"RT01"_s, u"0001"_s }, false, 0), false, c.message,
             u"SELECT TH020 FROM INVTH"_s);
         if (c.message.isEmpty()) {
             EXPECT_EQ(row(u"SELECT TG021,TG024 FROM INVTG"_s), u"0|N"_s);
@@ -418,9 +418,9 @@ TEST_F(LendingPostingTest, LendingAndReturnsKeepTheOtherProcesssStockMoves)
         { "a lending", {}, { { kLendingCode, lendingKeys, true } } },
         { "a lending and back", {},
             { { kLendingCode, lendingKeys, true }, { kLendingCode, lendingKeys, false } } },
-        { "a return", { { kLendingCode, lendingKeys, true } }, { { kReturnCode, returnKeys, true } } },
+        { "a return", { { kLendingCode, lendingKeys, true } }, { { kLendingReturnCode, returnKeys, true } } },
         { "a return and back", { { kLendingCode, lendingKeys, true } },
-            { { kReturnCode, returnKeys, true }, { kReturnCode, returnKeys, false } } },
+            { { kLendingReturnCode, returnKeys, true }, { kLendingReturnCode, returnKeys, false } } },
     };
     const auto run = [this](const QList<Step> &xSteps) {
         for (const Step &step : xSteps) {
@@ -444,7 +444,7 @@ TEST_F(LendingPostingTest, LendingAndReturnsKeepTheOtherProcesssStockMoves)
         restore(tables, start);
         run(c.before);
         // The return slip, once the lending is confirmed (it refuses the lending's un-confirm).
-        if (c.steps.first().code == kReturnCode)
+        if (c.steps.first().code == kLendingReturnCode)
             lendingReturn(u"N"_s,
                 { { { u"0001"_s, u"PLAIN"_s, u"W3"_s, u"W1"_s, 0.5, u"PCS"_s, QString() }, u"0001"_s },
                     { { u"0002"_s, u"PLAIN"_s, u"W3"_s, u"W1"_s, 0.25, u"PCS"_s, QString() }, u"0002"_s },

@@ -74,11 +74,6 @@ protected:
     }
 };
 
-QString num(double xValue)
-{
-    return QString::number(xValue, 'g', 17);
-}
-
 const QStringList kWorkOrderTables { u"MOCTA"_s, u"MOCTB"_s, u"MOCTD"_s, u"SFCTA"_s, u"SFCTB"_s, u"SFCTC"_s,
     u"SFCMA"_s, u"CMSMQ"_s };
 
@@ -124,7 +119,8 @@ QString subcontractReturn(const QString &xOrder)
 QString transferLine(const QString &xOrder, const QString &xKind, double xQuantity, double xPackages)
 {
     return u"SELECT 'SD2' AS TC001,'0009' AS TC002,'0001' AS TC003,'MO01' AS TC004,'%1' AS TC005,"
-           "%2 AS TC016,%3 AS TC045,'%4' AS MQ003"_s.arg(xOrder, num(xQuantity), num(xPackages), xKind);
+           "%2 AS TC016,%3 AS TC045,'%4' AS MQ003"_s.arg(
+               xOrder, exactNumber(xQuantity), exactNumber(xPackages), xKind);
 }
 
 TEST_F(ManufacturingUpdatersTest, WorkOrderQuantitiesStatusAndDates)
@@ -352,7 +348,7 @@ QString workOrderChange(bool xWithValues)
                 continue;
             const QString name = u"TO%1"_s.arg(n + offset, 3, 10, QChar(u'0'));
             columns << (numbers.contains(n)
-                    ? u"%1 AS %2"_s.arg(num(n + offset + 0.5), name)
+                    ? u"%1 AS %2"_s.arg(exactNumber(n + offset + 0.5), name)
                     : u"'%1' AS %2"_s.arg(changeText(offset ? u"o"_s : u"n"_s, n), name));
         }
     }
@@ -373,15 +369,15 @@ TEST_F(ManufacturingUpdatersTest, WorkOrderChangeCopiesItsColumns)
         for (int n : { 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 })
             values << changeText(xSide, n);
         for (int n : { 17, 18, 19, 20 })
-            values << num(n + xOffset + 0.5);
+            values << exactNumber(n + xOffset + 0.5);
         for (int n : { 21, 22, 23 })
             values << xSide + QString::number(n);
-        values << num(24 + xOffset + 0.5);
+        values << exactNumber(24 + xOffset + 0.5);
         for (int n = 25; n <= 40; ++n)
             values << changeText(xSide, n);
-        values << xSide + u"45"_s << num(46 + xOffset + 0.5) << xSide + u"47"_s;
+        values << xSide + u"45"_s << exactNumber(46 + xOffset + 0.5) << xSide + u"47"_s;
         for (int n : { 48, 49, 50 })
-            values << num(n + xOffset + 0.5);
+            values << exactNumber(n + xOffset + 0.5);
         values << xSide + u"51"_s << u"U|K|20240101|KEEP"_s << QString::number(xFlag);
         return values.join(u'|');
     };

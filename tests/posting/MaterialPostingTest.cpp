@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kIssue = u"TXNMOCI03"_s;
-const QString kReturn = u"TXNMOCI04"_s;
+const QString kMaterialIssue = u"TXNMOCI03"_s;
+const QString kMaterialReturn = u"TXNMOCI04"_s;
 
 class MaterialPostingTest : public StockEngineKit {
 protected:
@@ -119,8 +119,8 @@ TEST_F(MaterialPostingTest, APartlyPostedDocumentEndsRight)
         // the next confirm of it, after a clean un-confirm too.)
         document(u"MI01"_s, u"N"_s, { kIssueLines[0], kIssueLines[1], kIssueLines[3], kIssueLines[4] },
             { { u"A1"_s, 3 }, { u"B1"_s, 1 } });
-        expectPartlyPostedEndsRight(
-            { kIssue, { u"MI01"_s, u"0001"_s }, tables, kAudit, failMiddle, u"SELECT TC009 FROM MOCTC"_s });
+        expectPartlyPostedEndsRight({ kMaterialIssue, { u"MI01"_s, u"0001"_s }, tables, kAudit, failMiddle,
+            u"SELECT TC009 FROM MOCTC"_s });
     }
     restore(tables, fixture);
     {
@@ -130,15 +130,15 @@ TEST_F(MaterialPostingTest, APartlyPostedDocumentEndsRight)
                 { u"0002"_s, u"PLAIN"_s, u"W1"_s, 0.1, u"PCS"_s, QString(), 0, u"B1"_s },
                 { u"0003"_s, u"PROD"_s, u"W1"_s, 1.0 / 3, u"PCS"_s, QString(), 0, u"B1"_s } },
             { { u"B1"_s, 2 } });
-        expectPartlyPostedEndsRight(
-            { kReturn, { u"MR01"_s, u"0001"_s }, tables, kAudit, failMiddle, u"SELECT TC009 FROM MOCTC"_s });
+        expectPartlyPostedEndsRight({ kMaterialReturn, { u"MR01"_s, u"0001"_s }, tables, kAudit, failMiddle,
+            u"SELECT TC009 FROM MOCTC"_s });
     }
 }
 
 TEST_F(MaterialPostingTest, AnIssueOfEveryKindOfLineRoundTrip)
 {
     document(u"MI01"_s, u"N"_s, kIssueLines, { { u"A1"_s, 3 }, { u"B1"_s, 1 } });
-    const QStringList left = roundTrip(kIssue, { u"MI01"_s, u"0001"_s }, kTables, kAudit, [&] {
+    const QStringList left = roundTrip(kMaterialIssue, { u"MI01"_s, u"0001"_s }, kTables, kAudit, [&] {
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM MOCTE WHERE TE019='Y'"_s), u"5"_s);
         // LOT at its standard cost (no monthly row), PLAIN at February's; the
         // item totals only for warehouses of kind 1.
@@ -196,7 +196,7 @@ TEST_F(MaterialPostingTest, AReturnRoundTripCostsByTheCompanysRule)
         setCMSMA(parameters({ { u"MA014"_s, c.sys014 } }));
         document(u"MR01"_s, u"N"_s, { { u"0001"_s, c.item, u"W1"_s, 2, u"PCS"_s, QString(), 0, u"B1"_s } },
             { { u"B1"_s, 2 } });
-        const QStringList left = roundTrip(kReturn, { u"MR01"_s, u"0001"_s }, kTables, kAudit, [&] {
+        const QStringList left = roundTrip(kMaterialReturn, { u"MR01"_s, u"0001"_s }, kTables, kAudit, [&] {
             EXPECT_EQ(materialLedger(), QStringList { c.ledger });
             EXPECT_EQ(
                 row(u"SELECT MB001,MB064,MB065 FROM INVMB WHERE MB001='"_s + c.item + u"'"_s), c.itemTotal);
@@ -214,10 +214,10 @@ TEST_F(MaterialPostingTest, AReturnRoundTripCostsByTheCompanysRule)
 TEST_F(MaterialPostingTest, AnUnConfirmWithoutItsLedgerRowMovesNothing)
 {
     document(u"MI01"_s, u"N"_s, { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString() } });
-    ASSERT_TRUE(confirm(kIssue, { u"MI01"_s, u"0001"_s }, true, 0).verdict);
+    ASSERT_TRUE(confirm(kMaterialIssue, { u"MI01"_s, u"0001"_s }, true, 0).verdict);
     sql(u"DELETE FROM INVLA"_s);
     // Quantity and cost come from the ledger row: without it they are 0.
-    EXPECT_TRUE(confirm(kIssue, { u"MI01"_s, u"0001"_s }, false, 0).verdict);
+    EXPECT_TRUE(confirm(kMaterialIssue, { u"MI01"_s, u"0001"_s }, false, 0).verdict);
     EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"N"_s);
     EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='PLAIN' AND MC002='W1'"_s), u"29|347.5"_s);
     EXPECT_EQ(value(u"SELECT TB005 FROM MOCTB WHERE TB003='PLAIN'"_s), u"1"_s);
@@ -252,78 +252,80 @@ TEST_F(MaterialPostingTest, ChecksRefuseADocument)
     const QString journal = u"已有分錄,不可取消確認!"_s;
     const QString warehouse = u"庫別 不可空白!"_s;
     const QList<Case> cases {
-        { "issued on Sys013", kIssue, true, plain, [] {}, issueDate, u"20240305"_s,
+        { "issued on Sys013", kMaterialIssue, true, plain, [] {}, issueDate, u"20240305"_s,
             { { u"MA013"_s, u"20240305"_s } } },
-        { "issued on the first day of Sys011", kIssue, true, plain, [] {}, QString(), u"20240301"_s },
-        { "returned before Sys011", kReturn, false, plain, [] {}, returnDate, u"20240229"_s,
+        { "issued on the first day of Sys011", kMaterialIssue, true, plain, [] {}, QString(), u"20240301"_s },
+        { "returned before Sys011", kMaterialReturn, false, plain, [] {}, returnDate, u"20240229"_s,
             { { u"MA013"_s, u"20240101"_s } } },
-        { "issued after the order's completion month", kIssue, true, plain, completed,
+        { "issued after the order's completion month", kMaterialIssue, true, plain, completed,
             u"領料月份不可大於此製令之完工月份 !"_s },
-        { "un-issued after it", kIssue, false, plain, completed, u"領料月份不可大於此製令之完工月份 !"_s },
-        { "completed without a date", kIssue, true, plain,
+        { "un-issued after it", kMaterialIssue, false, plain, completed,
+            u"領料月份不可大於此製令之完工月份 !"_s },
+        { "completed without a date", kMaterialIssue, true, plain,
             [&] { sql(u"UPDATE MOCTA SET TA011='y' WHERE TA002='A1'"_s); }, QString() },
-        { "returned after it", kReturn, true, plain,
+        { "returned after it", kMaterialReturn, true, plain,
             [&] {
                 completed();
                 listed();
             },
             u"退料月份不可大於此製令之完工月份 !"_s },
-        { "2.75 boxes of 12 short", kIssue, true, plainShort, [] {},
+        { "2.75 boxes of 12 short", kMaterialIssue, true, plainShort, [] {},
             kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
         // Lines of 0.1 and 0.2 take exactly the 0.3 on hand; 0.000001 less is short.
-        { "0.1 + 0.2 of exactly 0.3 on hand", kIssue, true, plainTenths,
+        { "0.1 + 0.2 of exactly 0.3 on hand", kMaterialIssue, true, plainTenths,
             [&] { sql(u"UPDATE INVMC SET MC007=0.3 WHERE MC001='PLAIN' AND MC002='W1'"_s); }, QString() },
-        { "0.1 + 0.2 of 0.299999 on hand", kIssue, true, plainTenths,
+        { "0.1 + 0.2 of 0.299999 on hand", kMaterialIssue, true, plainTenths,
             [&] { sql(u"UPDATE INVMC SET MC007=0.299999 WHERE MC001='PLAIN' AND MC002='W1'"_s); },
             kStockText.arg(u"[PLAIN/W1]"_s, QString()) },
-        { "0.1 + 0.2 of exactly 0.3 in the lot", kIssue, true, lotTenths,
+        { "0.1 + 0.2 of exactly 0.3 in the lot", kMaterialIssue, true, lotTenths,
             [&] { sql(u"UPDATE INVMF SET MF010=0.3"_s); }, QString() },
-        { "0.1 + 0.2 of 0.299999 in the lot", kIssue, true, lotTenths,
+        { "0.1 + 0.2 of 0.299999 in the lot", kMaterialIssue, true, lotTenths,
             [&] { sql(u"UPDATE INVMF SET MF010=0.299999"_s); }, kStockText.arg(QString(), u"[LOT/W1/L1]"_s) },
-        { "mode 2 checks nothing", kIssue, true, plainShort, [] {}, QString(), u"20240305"_s,
+        { "mode 2 checks nothing", kMaterialIssue, true, plainShort, [] {}, QString(), u"20240305"_s,
             { { u"MA024"_s, u"2"_s } } },
-        { "mode 1 ignores packages", kIssue, true, packsShort, [] {}, QString() },
-        { "mode 3 packages short", kIssue, true, packsShort, [] {},
+        { "mode 1 ignores packages", kMaterialIssue, true, packsShort, [] {}, QString() },
+        { "mode 3 packages short", kMaterialIssue, true, packsShort, [] {},
             kPackText.arg(QString(), QString(), u"[PLAIN/W1]"_s, QString()), u"20240305"_s,
             { { u"MA024"_s, u"3"_s } } },
-        { "an unknown mode checks quantities", kIssue, true, plainShort, [] {},
+        { "an unknown mode checks quantities", kMaterialIssue, true, plainShort, [] {},
             kStockText.arg(u"[PLAIN/W1]"_s, QString()), u"20240305"_s, { { u"MA024"_s, u"9"_s } } },
-        { "the lot short", kIssue, true, { { u"0001"_s, u"LOT"_s, u"W1"_s, 100.5, u"PCS"_s, u"L1"_s } },
+        { "the lot short", kMaterialIssue, true,
+            { { u"0001"_s, u"LOT"_s, u"W1"_s, 100.5, u"PCS"_s, u"L1"_s } },
             [&] { sql(u"UPDATE INVMC SET MC007=200 WHERE MC001='LOT'"_s); },
             kStockText.arg(QString(), u"[LOT/W1/L1]"_s) },
-        { "a lot still to enter", kIssue, false,
+        { "a lot still to enter", kMaterialIssue, false,
             { { u"0001"_s, u"LOT"_s, u"W1"_s, 1, u"PCS"_s, u"********************"_s } }, [] {},
             u"單身仍有批號未輸入!"_s },
-        { "un-issued with journal entries", kIssue, false, plain,
+        { "un-issued with journal entries", kMaterialIssue, false, plain,
             [&] { sql(u"UPDATE MOCTC SET TC011='Y'"_s); }, journal },
-        { "un-returned with journal entries", kReturn, false, plain,
+        { "un-returned with journal entries", kMaterialReturn, false, plain,
             [&] { sql(u"UPDATE MOCTC SET TC011='Y'"_s); }, journal },
-        { "issued over the order line", kIssue, true,
+        { "issued over the order line", kMaterialIssue, true,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 10, u"PCS"_s, QString() } },
             [&] { sql(u"UPDATE MOCTB SET TB005=31 WHERE TB003='PLAIN'"_s); }, u"數量超領!"_s },
-        { "over the order line of a type that allows it", kIssue, true,
+        { "over the order line of a type that allows it", kMaterialIssue, true,
             { { u"0001"_s, u"PLAIN"_s, u"W1"_s, 10, u"PCS"_s, QString() } },
             [&] {
                 sql(u"UPDATE MOCTB SET TB005=31 WHERE TB003='PLAIN'"_s);
                 sql(u"UPDATE CMSMQ SET MQ019='N' WHERE MQ001='MI01'"_s);
             },
             QString() },
-        { "issued without a warehouse", kIssue, true,
+        { "issued without a warehouse", kMaterialIssue, true,
             { { u"0001"_s, u"NS"_s, QString(), 1, u"PCS"_s, QString() } }, [] {}, warehouse },
-        { "returned without a warehouse", kReturn, true,
+        { "returned without a warehouse", kMaterialReturn, true,
             { { u"0001"_s, u"NS"_s, QString(), 1, u"PCS"_s, QString() } }, [] {}, warehouse },
     };
     const QStringList tables { u"MOCTA"_s, u"MOCTB"_s, u"MOCTC"_s, u"MOCTD"_s, u"MOCTE"_s, u"INVMB"_s,
         u"INVMC"_s, u"INVLA"_s, u"INVMF"_s, u"CMSMQ"_s };
     const Snapshot fixture = snapshot(tables);
-    for (const QString &code : { kIssue, kReturn }) {
+    for (const QString &code : { kMaterialIssue, kMaterialReturn }) {
         restore(tables, fixture);
         QList<Case> own;
         for (const Case &c : cases)
             if (c.code == code)
                 own << c;
         runChecks<Case>(tables, own, code, u"SELECT TC009 FROM MOCTC"_s, [&](const Case &c) {
-            const QString type = code == kIssue ? u"MI01"_s : u"MR01"_s;
+            const QString type = code == kMaterialIssue ? u"MI01"_s : u"MR01"_s;
             document(type, c.confirm ? u"N"_s : u"Y"_s, c.lines);
             return type;
         });
@@ -332,11 +334,11 @@ TEST_F(MaterialPostingTest, ChecksRefuseADocument)
 
 TEST_F(MaterialPostingTest, TheWorkOrdersMoveOncePerDocument)
 {
-    for (const QString &code : { kIssue, kReturn }) {
+    for (const QString &code : { kMaterialIssue, kMaterialReturn }) {
         SCOPED_TRACE(code.toStdString());
         const QStringList tables = kTables + QStringList { u"MOCTD"_s };
         const Snapshot fixture = snapshot(tables);
-        const QString type = code == kIssue ? u"MI01"_s : u"MR01"_s;
+        const QString type = code == kMaterialIssue ? u"MI01"_s : u"MR01"_s;
         document(type, u"N"_s,
             { { u"0001"_s, u"PROD"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, u"B1"_s },
                 { u"0002"_s, u"PLAIN"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, u"B1"_s } },
@@ -350,7 +352,8 @@ TEST_F(MaterialPostingTest, TheWorkOrdersMoveOncePerDocument)
         rawSql(u"DROP TRIGGER KIT_FAULT"_s + QString::number(triggers));
         EXPECT_TRUE(confirm(code, { type, u"0001"_s }, true, 0).verdict);
         EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"Y"_s);
-        EXPECT_EQ(value(u"SELECT TA016 FROM MOCTA WHERE TA002='B1'"_s), code == kIssue ? u"5"_s : u"3"_s);
+        EXPECT_EQ(
+            value(u"SELECT TA016 FROM MOCTA WHERE TA002='B1'"_s), code == kMaterialIssue ? u"5"_s : u"3"_s);
         restore(tables, fixture);
     }
 }
@@ -360,13 +363,13 @@ TEST_F(MaterialPostingTest, TheWorkOrdersFollowTheDocumentAcrossRunsOfBothDirect
     // A document left in process by a failed line, then run the other way:
     // the work order moves only with the line that completes the document or
     // first leaves it, never twice and never back without having moved.
-    for (const QString &code : { kIssue, kReturn }) {
+    for (const QString &code : { kMaterialIssue, kMaterialReturn }) {
         SCOPED_TRACE(code.toStdString());
         const QStringList tables = kTables + QStringList { u"MOCTD"_s };
         const Snapshot fixture = snapshot(tables);
-        const QString type = code == kIssue ? u"MI01"_s : u"MR01"_s;
+        const QString type = code == kMaterialIssue ? u"MI01"_s : u"MR01"_s;
         const QStringList key { type, u"0001"_s };
-        const QString moved = code == kIssue ? u"5"_s : u"3"_s;
+        const QString moved = code == kMaterialIssue ? u"5"_s : u"3"_s;
         const QString issued = u"SELECT TA016 FROM MOCTA WHERE TA002='B1'"_s;
         auto dropFault = [&] { rawSql(u"DROP TRIGGER KIT_FAULT"_s + QString::number(triggers)); };
         document(type, u"N"_s,
@@ -406,7 +409,7 @@ TEST_F(MaterialPostingTest, AFailedWorkOrderUpdateFailsTheLineThatWouldMoveIt)
     document(u"MI01"_s, u"N"_s, { { u"0001"_s, u"PROD"_s, u"W1"_s, 1, u"PCS"_s, QString(), 0, u"B1"_s } },
         { { u"B1"_s, 1 } });
     failWrites(u"MOCTA"_s, u"UPDATE"_s, u"NEW.TA016<>OLD.TA016"_s);
-    const ConfirmOutcome out = confirm(kIssue, { u"MI01"_s, u"0001"_s }, true, 0);
+    const ConfirmOutcome out = confirm(kMaterialIssue, { u"MI01"_s, u"0001"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
     // The line rolls back with the work order's move: nothing half posted,
     // the document as it was.
@@ -423,7 +426,7 @@ TEST_F(MaterialPostingTest, AQuantityThatCannotBeConvertedFailsTheLine)
         { { u"A1"_s, 1 } });
     ScopedCounters counters;
     counters.raise(u"UnitConvert"_s);
-    EXPECT_FALSE(confirm(kIssue, { u"MI01"_s, u"0001"_s }, true, 0).verdict);
+    EXPECT_FALSE(confirm(kMaterialIssue, { u"MI01"_s, u"0001"_s }, true, 0).verdict);
     EXPECT_EQ(value(u"SELECT TE019 FROM MOCTE"_s), u"N"_s);
     EXPECT_EQ(value(u"SELECT TC009 FROM MOCTC"_s), u"N"_s);
     EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='PLAIN' AND MC002='W1'"_s), u"30|360"_s);

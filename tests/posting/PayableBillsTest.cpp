@@ -88,9 +88,9 @@ protected:
 
 // ===== purchase receipts
 
-const QString kReceipt = u"SELECT PURTH.*,PURTG.*,MA034,MA035,MF004 FROM PURTH "
-                         "JOIN PURTG ON TG001=TH001 AND TG002=TH002 LEFT JOIN PURMA ON MA001=TG005 "
-                         "LEFT JOIN CMSMF ON MF001=TG007 ORDER BY TH003 DESC"_s;
+const QString kReceiptQuery = u"SELECT PURTH.*,PURTG.*,MA034,MA035,MF004 FROM PURTH "
+                              "JOIN PURTG ON TG001=TH001 AND TG002=TH002 LEFT JOIN PURMA ON MA001=TG005 "
+                              "LEFT JOIN CMSMF ON MF001=TG007 ORDER BY TH003 DESC"_s;
 const QVariantList kReceiptOther { kToday, u"B0001"_s, u"7300"_s, u"2"_s, u"DEMO"_s, u"NTD"_s, u"N"_s };
 // The receipt's offset of the prepayment 7100-P1: 100 with tax 5.
 const QString kReceiptOffset
@@ -118,7 +118,7 @@ TEST_F(PurchaseReceiptBills, EveryColumn)
     // The inspected receipt's code writes the same bill.
     for (const QString &code : { u"TXNPURI09"_s, u"TXNPURI13"_s }) {
         SCOPED_TRACE(code.toStdString());
-        expectBill(code, kReceipt, kReceiptOther, kHeaderColumns, kLineColumns, u"PR01 0001"_s,
+        expectBill(code, kReceiptQuery, kReceiptOther, kHeaderColumns, kLineColumns, u"PR01 0001"_s,
             u"7300|B0001|20240305|V001|D1|12345678|NTD|1|1|2|1|N|AB00000001|20240305|1000|50|N|20240305|"
             "20240305|備註|~|~|N|N|N|~|1000|50|0|N|202403|N|20240305||0.05|1000|50||20240305|20240305|0|~"
             "|"
@@ -190,8 +190,8 @@ TEST_F(PurchaseReceiptBills, Cases)
     };
     cases << commonCases(u"TXNPURI09"_s, kReceiptOther, u"UPDATE PURTG SET TG033='P30'"_s,
         u"V001|"_s + kTermsP30 + u"|1000|50|1000|50|1000|50"_s, QStringList { plain }, 629);
-    runCases(u"TXNPURI09"_s, kReceipt, { u"PURTG"_s, u"PURTH"_s }, cases, u"TA004,"_s, kAmounts);
-    expectRefusedLine(u"TXNPURI09"_s, kReceipt, kReceiptOther, 1339);
+    runCases(u"TXNPURI09"_s, kReceiptQuery, { u"PURTG"_s, u"PURTH"_s }, cases, u"TA004,"_s, kAmounts);
+    expectRefusedLine(u"TXNPURI09"_s, kReceiptQuery, kReceiptOther, 1339);
 }
 
 TEST_F(PurchaseReceiptBills, TheStoredAmountsButTheRowsTaxRate)
@@ -199,7 +199,7 @@ TEST_F(PurchaseReceiptBills, TheStoredAmountsButTheRowsTaxRate)
     sql(kReceiptOffset + u"TG008=30"_s);
     rolledBack(bills(), [&] {
         // Written by the same run after the engine read its row.
-        EXPECT_TRUE(confirmAfter(u"TXNPURI09"_s, kReceipt, kReceiptOther,
+        EXPECT_TRUE(confirmAfter(u"TXNPURI09"_s, kReceiptQuery, kReceiptOther,
             u"UPDATE PURTG SET TG028=2000,TG019=200,TG031=2000,TG032=200,TG030=0.1"_s));
         // The offset is split at the row's 0.05.
         EXPECT_EQ(row(u"SELECT TA016,TA017,TA028,TA029,TA036 FROM ACPTA WHERE TA001='7300'"_s),

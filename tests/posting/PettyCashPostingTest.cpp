@@ -9,9 +9,9 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kTransfer = u"TXNPCMI04"_s;
+const QString kPettyTransfer = u"TXNPCMI04"_s;
 const QString kAdvance = u"TXNPCMI05"_s;
-const QString kReturn = u"TXNPCMI06"_s;
+const QString kPettyReturn = u"TXNPCMI06"_s;
 const QString kExpense = u"TXNPCMI07"_s;
 
 class PettyCashPostingTest : public PostingKit {
@@ -106,9 +106,9 @@ TEST_F(PettyCashPostingTest, FundRoundTrips)
         QStringList tables;
         QString confirmed; // F1 between the calls
     } cases[] = {
-        { kTransfer, u"TR"_s, u"0001"_s, { u"PCMMA"_s, u"PCMTB"_s }, u"1100.375|999"_s },
+        { kPettyTransfer, u"TR"_s, u"0001"_s, { u"PCMMA"_s, u"PCMTB"_s }, u"1100.375|999"_s },
         { kAdvance, u"AD"_s, u"0001"_s, { u"PCMMA"_s }, u"799.75|999"_s },
-        { kReturn, u"RT"_s, u"0001"_s, { u"PCMMA"_s, u"PCMTC"_s, u"PCMTD"_s }, u"1020.5|999"_s },
+        { kPettyReturn, u"RT"_s, u"0001"_s, { u"PCMMA"_s, u"PCMTC"_s, u"PCMTD"_s }, u"1020.5|999"_s },
         { kExpense, u"EX"_s, u"0001"_s, { u"PCMMA"_s, u"PCMTG"_s }, u"969.95|999"_s },
         { kExpense, u"EX"_s, u"0002"_s, { u"PCMMA"_s }, u"999.9|999"_s },
         { kExpense, u"EX"_s, u"0003"_s, { u"PCMMA"_s, u"PCMTG"_s }, u"987.75|999"_s },
@@ -118,7 +118,7 @@ TEST_F(PettyCashPostingTest, FundRoundTrips)
         rawSql(u"UPDATE PCMMA SET FLAG=998 WHERE MA001='F1'"_s);
         const QStringList left = roundTrip(c.code, { c.type, c.number }, c.tables, {}, [&] {
             EXPECT_EQ(fund(), c.confirmed);
-            if (c.code == kTransfer) {
+            if (c.code == kPettyTransfer) {
                 EXPECT_EQ(fund(u"F2"_s), u"500.5|2"_s);
             }
         });
@@ -141,8 +141,8 @@ TEST_F(PettyCashPostingTest, DocumentsNotPaidOutOfAFund)
     application(u"0001"_s, u"2"_s, 3000);
     const Snapshot before = snapshot({ u"PCMMA"_s });
     for (const auto &[code, keys] : QList<std::pair<QString, QStringList>> {
-             { kAdvance, { u"AD"_s, u"0001"_s } }, { kReturn, { u"RT"_s, u"0001"_s } },
-             { kReturn, { u"RT"_s, u"0002"_s } }, { kExpense, { u"EX"_s, u"0001"_s } } }) {
+             { kAdvance, { u"AD"_s, u"0001"_s } }, { kPettyReturn, { u"RT"_s, u"0001"_s } },
+             { kPettyReturn, { u"RT"_s, u"0002"_s } }, { kExpense, { u"EX"_s, u"0001"_s } } }) {
         SCOPED_TRACE(QString(code + u' ' + keys.join(u'-')).toStdString());
         EXPECT_TRUE(run(code, keys, true).verdict);
     }
@@ -157,11 +157,11 @@ TEST_F(PettyCashPostingTest, ConfirmChecks)
         QString what, code, type, month, date, refused;
     };
     const Case cases[] = {
-        { u"transfer before the month"_s, kTransfer, u"TR"_s, u"202403"_s, u"20240229"_s, u"100701:"_s },
+        { u"transfer before the month"_s, kPettyTransfer, u"TR"_s, u"202403"_s, u"20240229"_s, u"100701:"_s },
         { u"advance before the month"_s, kAdvance, u"AD"_s, u"202403"_s, u"20240229"_s, u"100701:"_s },
-        { u"return before the month"_s, kReturn, u"RT"_s, u"202403"_s, u"20240229"_s, u"100701:"_s },
+        { u"return before the month"_s, kPettyReturn, u"RT"_s, u"202403"_s, u"20240229"_s, u"100701:"_s },
         { u"application before the month"_s, kExpense, u"EX"_s, u"202403"_s, u"20240229"_s, u"100701:"_s },
-        { u"the month's first day"_s, kTransfer, u"TR"_s, u"202403"_s, u"20240301"_s, QString() },
+        { u"the month's first day"_s, kPettyTransfer, u"TR"_s, u"202403"_s, u"20240301"_s, QString() },
         { u"no month"_s, kAdvance, u"AD"_s, QString(), u"19990101"_s, QString() },
     };
     for (const Case &c : cases) {
@@ -222,9 +222,9 @@ TEST_F(PettyCashPostingTest, UnconfirmGuards)
         QString what, code, type, table, set, refused;
     };
     const Case cases[] = {
-        { u"transfer: deposit slip before journal"_s, kTransfer, u"TR"_s, u"PCMTA"_s,
+        { u"transfer: deposit slip before journal"_s, kPettyTransfer, u"TR"_s, u"PCMTA"_s,
             u"TA006='DP',TA007='0001',TA010='Y'"_s, u"100205:轉撥單|存提單"_s },
-        { u"transfer: journal"_s, kTransfer, u"TR"_s, u"PCMTA"_s, u"TA010='Y'"_s, u"100159:"_s },
+        { u"transfer: journal"_s, kPettyTransfer, u"TR"_s, u"PCMTA"_s, u"TA010='Y'"_s, u"100159:"_s },
         { u"advance: deposit slip first"_s, kAdvance, u"AD"_s, u"PCMTC"_s, u"TC014='DP',TC016='Y'"_s,
             u"100205:借支申請|存提單"_s },
         { u"advance: journal before returns"_s, kAdvance, u"AD"_s, u"PCMTC"_s, u"TC016='Y'"_s, u"100159:"_s },
@@ -234,7 +234,7 @@ TEST_F(PettyCashPostingTest, UnconfirmGuards)
             u"100205:借支單|費用申請單"_s },
         { u"advance: void returns and lines pass"_s, kAdvance, u"AD"_s, u"PCMTC"_s, u"TC016='N'"_s,
             QString() },
-        { u"return: journal"_s, kReturn, u"RT"_s, u"PCMTE"_s, u"TE018='Y'"_s, u"100159:"_s },
+        { u"return: journal"_s, kPettyReturn, u"RT"_s, u"PCMTE"_s, u"TE018='Y'"_s, u"100159:"_s },
         { u"application: journal before deposit slip"_s, kExpense, u"EX"_s, u"PCMTF"_s,
             u"TF014='Y',TF013='0001'"_s, u"100159:"_s },
         { u"application: deposit slip"_s, kExpense, u"EX"_s, u"PCMTF"_s, u"TF012='DP'"_s,
@@ -254,10 +254,10 @@ TEST_F(PettyCashPostingTest, UnconfirmGuards)
         expenseLine(u"0001"_s, u"0001"_s, u"5"_s, 1, u"0001"_s);
         rawSql(u"UPDATE PCMTG SET TG025='V'"_s);
         rawSql(u"UPDATE "_s + c.table + u" SET "_s + c.set);
-        const QString status = c.code == kTransfer ? u"SELECT TA012 FROM PCMTA"_s
-            : c.code == kAdvance                   ? u"SELECT TC023 FROM PCMTC"_s
-            : c.code == kReturn                    ? u"SELECT TE015 FROM PCMTE"_s
-                                                   : u"SELECT TF017 FROM PCMTF"_s;
+        const QString status = c.code == kPettyTransfer ? u"SELECT TA012 FROM PCMTA"_s
+            : c.code == kAdvance                        ? u"SELECT TC023 FROM PCMTC"_s
+            : c.code == kPettyReturn                    ? u"SELECT TE015 FROM PCMTE"_s
+                                                        : u"SELECT TF017 FROM PCMTF"_s;
         const ConfirmOutcome out = run(c.code, { c.type, u"0001"_s }, false);
         EXPECT_EQ(refusal(out), c.refused);
         expectChecked(out, false, c.refused.isEmpty() ? QString() : out.errMsg.section(u'\r', 0, 0), status);
@@ -279,23 +279,23 @@ TEST_F(PettyCashPostingTest, ReturnsSettleTheAdvance)
     const auto records = [this] {
         return rowList(u"SELECT TD003,TD004,TD005,TD006,TD007,TD008,TD009,FLAG FROM PCMTD ORDER BY TD003"_s);
     };
-    ASSERT_TRUE(run(kReturn, { u"RT"_s, u"0001"_s }, true).verdict);
+    ASSERT_TRUE(run(kPettyReturn, { u"RT"_s, u"0001"_s }, true).verdict);
     EXPECT_EQ(settled(), u"0.7|N|2"_s);
-    ASSERT_TRUE(run(kReturn, { u"RT"_s, u"0002"_s }, true).verdict);
+    ASSERT_TRUE(run(kPettyReturn, { u"RT"_s, u"0002"_s }, true).verdict);
     EXPECT_EQ(settled(), u"0.8|Y|3"_s);
     EXPECT_EQ(records(),
         (QStringList {
             u"0001|1|20240304|RT|0001|0.7|R-0001|1"_s, u"0002|1|20240304|RT|0002|0.1|R-0002|1"_s }));
-    ASSERT_TRUE(run(kReturn, { u"RT"_s, u"0001"_s }, false).verdict);
+    ASSERT_TRUE(run(kPettyReturn, { u"RT"_s, u"0001"_s }, false).verdict);
     EXPECT_EQ(settled(), u"0.1|N|4"_s);
-    ASSERT_TRUE(run(kReturn, { u"RT"_s, u"0003"_s }, true).verdict);
-    ASSERT_TRUE(run(kReturn, { u"RT"_s, u"0001"_s }, true).verdict);
+    ASSERT_TRUE(run(kPettyReturn, { u"RT"_s, u"0003"_s }, true).verdict);
+    ASSERT_TRUE(run(kPettyReturn, { u"RT"_s, u"0001"_s }, true).verdict);
     EXPECT_EQ(settled(), u"0.85|Y|6"_s);
     EXPECT_EQ(rowList(u"SELECT TD003,TD007 FROM PCMTD ORDER BY TD003"_s),
         (QStringList { u"0002|0002"_s, u"0003|0003"_s, u"0004|0001"_s }));
     // FLAG 999 is followed by 0.
     rawSql(u"UPDATE PCMTC SET FLAG=999"_s);
-    ASSERT_TRUE(run(kReturn, { u"RT"_s, u"0003"_s }, false).verdict);
+    ASSERT_TRUE(run(kPettyReturn, { u"RT"_s, u"0003"_s }, false).verdict);
     EXPECT_EQ(settled(), u"0.8|N|0"_s);
 }
 
@@ -308,7 +308,7 @@ TEST_F(PettyCashPostingTest, AFailingAdvanceRollsTheReturnBack)
     failWrites(u"PCMTC"_s, u"UPDATE"_s, u"NEW.TC013<>OLD.TC013"_s);
     const QStringList tables { u"PCMMA"_s, u"PCMTC"_s, u"PCMTD"_s };
     const Snapshot before = snapshot(tables);
-    EXPECT_FALSE(run(kReturn, { u"RT"_s, u"0001"_s }, true).verdict);
+    EXPECT_FALSE(run(kPettyReturn, { u"RT"_s, u"0001"_s }, true).verdict);
     EXPECT_EQ(diff(before, snapshot(tables)), QStringList {});
 }
 
@@ -416,7 +416,7 @@ TEST_F(PettyCashPostingTest, AFailedAdvanceOrReturnEndsRight)
     }
     {
         SCOPED_TRACE("return slip");
-        expectPartlyPostedEndsRight({ .code = kReturn,
+        expectPartlyPostedEndsRight({ .code = kPettyReturn,
             .keys = { u"RT"_s, u"0001"_s },
             .tables = tables,
             .failMiddleLine = failFund,

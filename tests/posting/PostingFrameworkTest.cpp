@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kCode = u"TXNMODI005"_s;
+const QString kFrameworkCode = u"TXNMODI005"_s;
 
 QString summary(int body, int commits, int rollbacks)
 {
@@ -157,8 +157,8 @@ TEST_F(PostingFrameworkTest, CountingMatrix)
         bool afterMaster = false;
         EngineHooks hooks = c.hooks;
         hooks.afterMasterDone = [&afterMaster](TbaseTxnDM &) { afterMaster = true; };
-        ScopedTestEngine engine(kCode, stockTableMap(), hooks);
-        const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1);
+        ScopedTestEngine engine(kFrameworkCode, stockTableMap(), hooks);
+        const ConfirmOutcome out = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 1);
         EXPECT_EQ(out.verdict, c.verdict);
         EXPECT_TRUE(out.errMsg.endsWith(c.summary + u'\r')) << out.errMsg.toStdString();
         EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), c.master);
@@ -204,15 +204,16 @@ TEST_F(PostingFrameworkTest, AFailedLineSaysWhy)
             c.fault();
         Glb->LanguageID = c.language;
         const auto language = qScopeGuard([] { Glb->LanguageID = 1; });
-        ScopedTestEngine engine(kCode, stockTableMap(), c.hooks);
-        const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1);
+        ScopedTestEngine engine(kFrameworkCode, stockTableMap(), c.hooks);
+        const ConfirmOutcome out = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 1);
         EXPECT_FALSE(out.verdict);
         EXPECT_TRUE(out.errMsg.startsWith(c.line + u'\r')) << out.errMsg.toStdString();
         EXPECT_TRUE(out.errMsg.endsWith(summary(3, 2, 1) + u'\r')) << out.errMsg.toStdString();
         QFile file(log);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString written = plat::codepage::fromAnsi(file.readAll());
-        EXPECT_TRUE(written.contains(u"==>"_s + kCode + u' ' + c.line + u"\r\n"_s)) << written.toStdString();
+        EXPECT_TRUE(written.contains(u"==>"_s + kFrameworkCode + u' ' + c.line + u"\r\n"_s))
+            << written.toStdString();
     }
 }
 
@@ -278,9 +279,10 @@ TEST_F(PostingFrameworkTest, VerdictOfDocumentsLeftUnconfirmed)
         const int before = triggers;
         if (c.fault)
             c.fault();
-        ScopedTestEngine engine(kCode, stockTableMap(), c.hooks);
-        const ConfirmOutcome out = c.batch ? confirmBatch(kCode, true, u"TA"_s, range(u"0001"_s, u"0009"_s))
-                                           : confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1);
+        ScopedTestEngine engine(kFrameworkCode, stockTableMap(), c.hooks);
+        const ConfirmOutcome out = c.batch
+            ? confirmBatch(kFrameworkCode, true, u"TA"_s, range(u"0001"_s, u"0009"_s))
+            : confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 1);
         EXPECT_EQ(out.verdict, c.verdict);
         QStringList lines = out.errMsg.split(u'\r', Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
@@ -347,8 +349,8 @@ TEST_F(PostingFrameworkTest, OnlyAStaleLineIsPostedAgainAndWithinItsBound)
                 { { u"TB003"_s, seq } });
             return seq != u"0002" || c.line2(e, ++attempts);
         };
-        ScopedTestEngine engine(kCode, stockTableMap(), hooks);
-        const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+        ScopedTestEngine engine(kFrameworkCode, stockTableMap(), hooks);
+        const ConfirmOutcome out = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 0);
         EXPECT_EQ(attempts, c.attempts);
         EXPECT_EQ(out.verdict, c.verdict) << out.errMsg.toStdString();
         EXPECT_TRUE(out.errMsg.endsWith(c.summary + u'\r')) << out.errMsg.toStdString();
@@ -374,8 +376,8 @@ TEST_F(PostingFrameworkTest, ADocumentConfirmedAfterTheRunReadItIsNotLocked)
     };
     int posted = 0;
     hooks.updateOtherTables = [&](TbaseTxnDM &) { return ++posted > 0; };
-    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
-    const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+    ScopedTestEngine engine(kFrameworkCode, stockTableMap(), hooks);
+    const ConfirmOutcome out = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
     EXPECT_EQ(out.errMsg, u"單據 TA-0001 未完成: 已確認\r"_s + summary(0, 0, 0) + u'\r');
     EXPECT_EQ(posted, 0);
@@ -387,8 +389,8 @@ TEST_F(PostingFrameworkTest, LockRaisesFlagAndWrapsAfter999AndUnconfirmRestores)
     stockDocument(1);
     dm->ADOConnection1.execute(u"UPDATE STKTA SET FLAG=999"_s);
     dm->ADOConnection1.execute(u"UPDATE STKTB SET FLAG=999"_s);
-    ScopedTestEngine engine(kCode, stockTableMap());
-    const ConfirmOutcome done = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 999);
+    ScopedTestEngine engine(kFrameworkCode, stockTableMap());
+    const ConfirmOutcome done = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 999);
     ASSERT_TRUE(done.verdict) << done.errMsg.toStdString();
     // The lock raises FLAG; the final status does not.
     EXPECT_EQ(value(u"SELECT FLAG FROM STKTA"_s), u"1");
@@ -396,27 +398,27 @@ TEST_F(PostingFrameworkTest, LockRaisesFlagAndWrapsAfter999AndUnconfirmRestores)
     EXPECT_EQ(value(u"SELECT MODIFIER+'|'+MODI_DATE+'|'+COMPANY FROM STKTA"_s), u"U1|20240305|C01");
     // A document confirmed already has nothing to confirm, and says so; with
     // the FLAG the form read it with moved on, it advises to query it again.
-    const ConfirmOutcome again = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+    const ConfirmOutcome again = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 0);
     EXPECT_FALSE(again.verdict);
     EXPECT_EQ(again.errMsg, u"單據 TA-0001 未處理: 已確認\r"_s + summary(0, 0, 0) + u'\r');
     EXPECT_TRUE(
-        confirm(kCode, { u"TA"_s, u"0001"_s }, true, 999)
+        confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 999)
             .errMsg.startsWith(u"單據 TA-0001 未處理: 已確認; 在讀取後已被其他作業異動, 請重新查詢\r"_s));
     // A stale FLAG selects nothing, and says why.
-    const ConfirmOutcome stale = confirm(kCode, { u"TA"_s, u"0001"_s }, false, 5);
+    const ConfirmOutcome stale = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, false, 5);
     EXPECT_FALSE(stale.verdict);
     EXPECT_EQ(stale.errMsg,
         u"單據 TA-0001 未處理: 在讀取後已被其他作業異動, 請重新查詢\r"_s + summary(0, 0, 0) + u'\r');
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"Y");
-    EXPECT_TRUE(confirm(kCode, { u"TA"_s, u"0001"_s }, false, 1).verdict);
+    EXPECT_TRUE(confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, false, 1).verdict);
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s) + lineStates(), u"NN");
 }
 
 TEST_F(PostingFrameworkTest, KeysAreBoundNotQuoted)
 {
     stockDocument(1);
-    ScopedTestEngine engine(kCode, stockTableMap());
-    const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001' OR '1'='1"_s }, true, 0);
+    ScopedTestEngine engine(kFrameworkCode, stockTableMap());
+    const ConfirmOutcome out = confirm(kFrameworkCode, { u"TA"_s, u"0001' OR '1'='1"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
     EXPECT_EQ(out.errMsg, u"單據 TA-0001' OR '1'='1 未處理: 單據不存在\r"_s + summary(0, 0, 0) + u'\r');
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"N");
@@ -432,8 +434,8 @@ TEST_F(PostingFrameworkTest, RefusalShowsItsMessageWithArguments)
         e.FResultDesc = QVariantList { u"E"_s, u"000123"_s };
         e.FSubResultDesc = QVariantList { u"TA"_s, u"0001"_s };
     };
-    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
-    const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+    ScopedTestEngine engine(kFrameworkCode, stockTableMap(), hooks);
+    const ConfirmOutcome out = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
     EXPECT_EQ(out.errMsg, u"單號TA-0001不可確認\r"_s + summary(0, 0, 0) + u'\r');
     EXPECT_EQ(out.resultDesc, QVariant(QVariantList { u"E"_s, u"000123"_s }));
@@ -441,8 +443,8 @@ TEST_F(PostingFrameworkTest, RefusalShowsItsMessageWithArguments)
     // Through the host the description is the formatted message.
     TPostingFactoryHost host([this] { return static_cast<TdmBase *>(dm.get()); });
     QString error, description;
-    EXPECT_FALSE(host.ConfirmByTxnCode(
-        option(kCode, { u"TA"_s, u"0001"_s }, true, 0, u"20240305"_s), nullptr, error, nullptr, description));
+    EXPECT_FALSE(host.ConfirmByTxnCode(option(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 0, u"20240305"_s),
+        nullptr, error, nullptr, description));
     EXPECT_EQ(description, u"單號%s-%s不可確認"_s.replace(u"%s"_s, QString()));
 }
 
@@ -452,11 +454,12 @@ TEST_F(PostingFrameworkTest, BatchRefusalsKeepTheLastKey)
     stockDocument(0, u"N"_s, u"0002"_s);
     EngineHooks hooks;
     hooks.checkPay = [](TbaseTxnDM &e) { e.FCanDo = false; };
-    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
+    ScopedTestEngine engine(kFrameworkCode, stockTableMap(), hooks);
     const QVariantList range { QString(QChar(4)), u"0001"_s, u"0009"_s };
     const QVariantList inner { QString(), u"N"_s, u"DO"_s, u"TA"_s, QVariant(range),
         QVariant(QVariantList {}), u"20240305"_s };
-    const ConfirmOutcome out = call({ kCode, u"C01"_s, u"B"_s, u"U1"_s, QString(), QVariant(inner) });
+    const ConfirmOutcome out
+        = call({ kFrameworkCode, u"C01"_s, u"B"_s, u"U1"_s, QString(), QVariant(inner) });
     EXPECT_FALSE(out.verdict);
     EXPECT_EQ(out.errMsg, u"確認或取消確認資料共  0筆;成功  0筆;失敗  0筆;錯誤單號:TA-0002\r"_s);
 }
@@ -464,8 +467,9 @@ TEST_F(PostingFrameworkTest, BatchRefusalsKeepTheLastKey)
 TEST_F(PostingFrameworkTest, KeepLogStoresTheRunLog)
 {
     stockDocument(1);
-    ScopedTestEngine engine(kCode, stockTableMap());
-    const ConfirmOutcome logged = call(option(kCode, { u"TA"_s, u"0001"_s }, true, 0, u"20240305"_s, u"Y"_s));
+    ScopedTestEngine engine(kFrameworkCode, stockTableMap());
+    const ConfirmOutcome logged
+        = call(option(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 0, u"20240305"_s, u"Y"_s));
     ASSERT_TRUE(logged.verdict);
     EXPECT_EQ(logged.errMsg, summary(1, 1, 0) + u'\r');
     plat::db::Connection sys(connectionString(u"SYS"_s));
@@ -480,7 +484,7 @@ TEST_F(PostingFrameworkTest, KeepLogStoresTheRunLog)
     // "y" is not "Y": no log.
     dm->ADOConnection1.execute(u"UPDATE STKTA SET TA006='Y'"_s);
     dm->ADOConnection1.execute(u"UPDATE STKTB SET TB018='Y'"_s);
-    call(option(kCode, { u"TA"_s, u"0001"_s }, false, 0, u"20240305"_s, u"y"_s));
+    call(option(kFrameworkCode, { u"TA"_s, u"0001"_s }, false, 0, u"20240305"_s, u"y"_s));
     EXPECT_EQ(sys.select(u"SELECT COUNT(*) FROM SYSMSG"_s).rows.value(0).value(0).toInt(), 1);
 }
 
@@ -496,8 +500,8 @@ TEST_F(PostingFrameworkTest, AFailingUpdaterRollsBackWithItsLine)
         const QString line = e.QrySourceD.fieldByName(u"TB003"_s).asString();
         return counter->update(line);
     };
-    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
-    const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+    ScopedTestEngine engine(kFrameworkCode, stockTableMap(), hooks);
+    const ConfirmOutcome out = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 0);
     EXPECT_TRUE(Glb->ErrMsg.isEmpty());
     counter.reset();
     // Freeing the updater hands its alert lines on.
@@ -513,14 +517,14 @@ TEST_F(PostingFrameworkTest, AFailingUpdaterRollsBackWithItsLine)
 TEST_F(PostingFrameworkTest, AnImpossibleConfirmDateIsRefusedBeforeAnyLine)
 {
     stockDocument(2);
-    ScopedTestEngine engine(kCode, stockTableMap(), {});
-    const ConfirmOutcome refused = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1, u"20240230"_s);
+    ScopedTestEngine engine(kFrameworkCode, stockTableMap(), {});
+    const ConfirmOutcome refused = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 1, u"20240230"_s);
     EXPECT_FALSE(refused.verdict);
     EXPECT_TRUE(refused.errMsg.contains(u"確認日期 20240230 不是正確的日期"_s))
         << refused.errMsg.toStdString();
     EXPECT_EQ(value(u"SELECT TA006+'|'+CONVERT(varchar(10),FLAG) FROM STKTA"_s), u"N|1"_s);
     EXPECT_EQ(lineStates(), u"NN");
-    const ConfirmOutcome leapDay = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1, u"20240229"_s);
+    const ConfirmOutcome leapDay = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 1, u"20240229"_s);
     EXPECT_TRUE(leapDay.verdict) << leapDay.errMsg.toStdString();
     EXPECT_EQ(lineStates(), u"YY");
 }
@@ -530,8 +534,8 @@ TEST_F(PostingFrameworkTest, AnEngineThatEndsAbruptlyIsReportedToTheCaller)
     stockDocument(1);
     EngineHooks hooks;
     hooks.afterMasterDone = [](TbaseTxnDM &) { throw 42; }; // no std::exception
-    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
-    const ConfirmOutcome out = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 0);
+    ScopedTestEngine engine(kFrameworkCode, stockTableMap(), hooks);
+    const ConfirmOutcome out = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
     EXPECT_TRUE(out.errMsg.endsWith(u"確認中斷"_s)) << out.errMsg.toStdString();
 }
@@ -548,8 +552,8 @@ TEST_F(PostingFrameworkTest, NestedFactoryCall)
             QVariant(PostingKit::option(u"TXNMODI001"_s, { u"TA"_s, u"0002"_s }, true, 1, u"20240305"_s)),
             nullptr, nested, desc, nullptr, xEngine.DataModule());
     };
-    ScopedTestEngine engine(kCode, stockTableMap(), hooks);
-    ASSERT_TRUE(confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1).verdict);
+    ScopedTestEngine engine(kFrameworkCode, stockTableMap(), hooks);
+    ASSERT_TRUE(confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 1).verdict);
     EXPECT_EQ(nested, summary(1, 1, 0) + u'\r');
     EXPECT_EQ(lineStates(u"0001"_s) + lineStates(u"0002"_s), u"YY");
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA WHERE TA002='0002'"_s), u"Y");
@@ -916,15 +920,15 @@ TEST_F(PostingOnAFullDiskTest, ARunEndsFalseAndARunWithRoomPosts)
     stockDocument(3);
     rawSql(u"PRAGMA wal_checkpoint(TRUNCATE)"_s); // commits must grow the files
     disk->fill();
-    ScopedTestEngine engine(kCode, stockTableMap(), {});
-    const ConfirmOutcome full = confirm(kCode, { u"TA"_s, u"0001"_s }, true, 1);
+    ScopedTestEngine engine(kFrameworkCode, stockTableMap(), {});
+    const ConfirmOutcome full = confirm(kFrameworkCode, { u"TA"_s, u"0001"_s }, true, 1);
     EXPECT_FALSE(full.verdict);
     EXPECT_FALSE(full.errMsg.isEmpty());
     disk->makeRoom();
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"N"_s);
     EXPECT_EQ(lineStates(), u"NNN");
-    const ConfirmOutcome room
-        = confirm(kCode, { u"TA"_s, u"0001"_s }, true, masterFlag(kCode, { u"TA"_s, u"0001"_s }));
+    const ConfirmOutcome room = confirm(
+        kFrameworkCode, { u"TA"_s, u"0001"_s }, true, masterFlag(kFrameworkCode, { u"TA"_s, u"0001"_s }));
     EXPECT_TRUE(room.verdict) << room.errMsg.toStdString();
     EXPECT_EQ(value(u"SELECT TA006 FROM STKTA"_s), u"Y"_s);
     EXPECT_EQ(lineStates(), u"YYY");

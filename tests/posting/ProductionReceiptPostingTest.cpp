@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kReceipt = u"TXNMOCI05"_s;
+const QString kProductionReceipt = u"TXNMOCI05"_s;
 const QString kInspection = u"TXNQMSI09"_s;
 
 class ProductionReceiptPostingTest : public StockEngineKit {
@@ -94,7 +94,7 @@ protected:
 TEST_F(ProductionReceiptPostingTest, APartlyPostedReceiptEndsRight)
 {
     receipt(u"N"_s, kLines);
-    expectPartlyPostedEndsRight({ kReceipt, { u"PR01"_s, u"0001"_s }, kTables, kAudit,
+    expectPartlyPostedEndsRight({ kProductionReceipt, { u"PR01"_s, u"0001"_s }, kTables, kAudit,
         [this](bool) { failWrites(u"MOCTG"_s, u"UPDATE"_s, u"NEW.TG003='0002' AND NEW.TG022<>OLD.TG022"_s); },
         u"SELECT TF006 FROM MOCTF"_s });
 }
@@ -102,7 +102,7 @@ TEST_F(ProductionReceiptPostingTest, APartlyPostedReceiptEndsRight)
 TEST_F(ProductionReceiptPostingTest, AReceiptOfEveryKindOfLineRoundTrip)
 {
     receipt(u"N"_s, kLines);
-    const QStringList left = roundTrip(kReceipt, { u"PR01"_s, u"0001"_s }, kTables, kAudit, [&] {
+    const QStringList left = roundTrip(kProductionReceipt, { u"PR01"_s, u"0001"_s }, kTables, kAudit, [&] {
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM MOCTG WHERE TG022='Y'"_s), u"4"_s);
         EXPECT_EQ(rowList(u"SELECT MB001,MB064,MB065,MB089 FROM INVMB ORDER BY MB001"_s),
             (QStringList {
@@ -134,9 +134,9 @@ TEST_F(ProductionReceiptPostingTest, AReceiptOfEveryKindOfLineRoundTrip)
 TEST_F(ProductionReceiptPostingTest, AnUnConfirmTakesStockByTheLedgerAndTheOrderByTheLine)
 {
     receipt(u"N"_s, { kLines[0] });
-    ASSERT_TRUE(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
+    ASSERT_TRUE(confirm(kProductionReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
     sql(u"UPDATE INVLA SET LA011=3,LA013=12,LA021=1"_s);
-    ASSERT_TRUE(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, false, 0).verdict);
+    ASSERT_TRUE(confirm(kProductionReceipt, { u"PR01"_s, u"0001"_s }, false, 0).verdict);
     EXPECT_EQ(row(u"SELECT MC007,MC008,MC014 FROM INVMC WHERE MC001='PROD'"_s), u"5.25|10.19|1.25"_s);
     // TA017/TA046 by the ledger, TA018/TA047 by the line.
     EXPECT_EQ(workOrders().value(0), u"A1|3|20240301|20240320|2.25|0.5|1.25|0"_s);
@@ -149,9 +149,9 @@ TEST_F(ProductionReceiptPostingTest, TheCompletionDateComesBackWithTheReceipt)
     sql(u"UPDATE MOCTA SET TA011='2',TA014='',TA017=0,TA018=0,TA046=0,TA047=0 WHERE TA002='A1'"_s);
     receipt(u"N"_s, { kLines[0] });
     const QString before = row(u"SELECT TA011,TA014,TA017,TA018 FROM MOCTA WHERE TA002='A1'"_s);
-    ASSERT_TRUE(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
+    ASSERT_TRUE(confirm(kProductionReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
     EXPECT_EQ(value(u"SELECT TA014 FROM MOCTA WHERE TA002='A1'"_s), u"20240305"_s);
-    ASSERT_TRUE(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, false, 0).verdict);
+    ASSERT_TRUE(confirm(kProductionReceipt, { u"PR01"_s, u"0001"_s }, false, 0).verdict);
     EXPECT_EQ(row(u"SELECT TA011,TA014,TA017,TA018 FROM MOCTA WHERE TA002='A1'"_s), before);
 }
 
@@ -182,14 +182,14 @@ TEST_F(ProductionReceiptPostingTest, TheWorkOrderMovesOnToItsStatus)
             rows(u"SFCTA"_s, u"TA001,TA002,TA003,TA032"_s, { { u"WO51"_s, u"A1"_s, u"0010"_s, u"N"_s } });
         }
         receipt(u"N"_s, { kLines[0] });
-        EXPECT_TRUE(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
+        EXPECT_TRUE(confirm(kProductionReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
         EXPECT_EQ(row(u"SELECT TA002,TA011,TA012,TA014 FROM MOCTA WHERE TA002='A1'"_s), c.after);
     }
     // A receipt after the order's last date moves it on.
     restore(tables, fixture);
     receipt(u"N"_s, { kLines[0] });
     sql(u"UPDATE MOCTA SET TA014='20240302'"_s);
-    EXPECT_TRUE(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
+    EXPECT_TRUE(confirm(kProductionReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
     EXPECT_EQ(value(u"SELECT TA014 FROM MOCTA WHERE TA002='A1'"_s), u"20240305"_s);
 }
 
@@ -238,7 +238,7 @@ TEST_F(ProductionReceiptPostingTest, ChecksRefuseAReceipt)
             u"(驗收+驗退+報廢)數量不等於進貨數量 或 (驗收+驗退+報廢)包裝數量不等於進貨包裝數量!"_s,
             u"20240305"_s, { { u"MA024"_s, u"3"_s } } },
     };
-    runChecks<Case>(kTables, cases, kReceipt, u"SELECT TF006 FROM MOCTF"_s, [&](const Case &c) {
+    runChecks<Case>(kTables, cases, kProductionReceipt, u"SELECT TF006 FROM MOCTF"_s, [&](const Case &c) {
         receipt(c.confirm ? u"N"_s : u"Y"_s, c.lines);
         return u"PR01"_s;
     });
@@ -249,7 +249,7 @@ TEST_F(ProductionReceiptPostingTest, AQuantityThatCannotBeConvertedFailsTheLine)
     receipt(u"N"_s, { kLines[0] });
     ScopedCounters counters;
     counters.raise(u"UnitConvert"_s);
-    EXPECT_FALSE(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
+    EXPECT_FALSE(confirm(kProductionReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
     EXPECT_EQ(value(u"SELECT TG022 FROM MOCTG"_s), u"N"_s);
     EXPECT_EQ(value(u"SELECT TF006 FROM MOCTF"_s), u"N"_s);
     EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='PROD'"_s), u"5|10"_s);
@@ -293,7 +293,7 @@ TEST_F(ProductionInspectionTest, AnInspectedReceiptConfirms)
     inspected();
     const QStringList keys { u"PR01"_s, u"0001"_s, u"0001"_s };
     // Awaiting inspection, the receipt is refused.
-    expectChecked(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, true, 0), true,
+    expectChecked(confirm(kProductionReceipt, { u"PR01"_s, u"0001"_s }, true, 0), true,
         u"單身還有未檢驗之品號,不可確認!"_s, u"SELECT TF006 FROM MOCTF"_s);
     ASSERT_TRUE(confirm(kInspection, keys, true, 0).verdict);
     EXPECT_EQ(value(u"SELECT TG014 FROM QMSTG"_s), u"Y"_s);
@@ -305,7 +305,7 @@ TEST_F(ProductionInspectionTest, AnInspectedReceiptConfirms)
     EXPECT_EQ(inspectedLine(), u"85|10|2|0|0|4"_s);
     // The inspection confirms nothing else; the receipt then goes through.
     EXPECT_EQ(value(u"SELECT TF006 FROM MOCTF"_s), u"N"_s);
-    ASSERT_TRUE(confirm(kReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
+    ASSERT_TRUE(confirm(kProductionReceipt, { u"PR01"_s, u"0001"_s }, true, 0).verdict);
     EXPECT_EQ(row(u"SELECT MC007 FROM INVMC WHERE MC001='PLAIN' AND MC002='W1'"_s), u"115"_s);
     // A confirmed receipt line keeps its inspection.
     expectChecked(confirm(kInspection, keys, false, 0), false, u"該生產入庫單已確認,不可確認或取消確認!"_s,

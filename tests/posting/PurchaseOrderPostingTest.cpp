@@ -11,8 +11,8 @@ namespace {
 
 const QString kApproval = u"TXNPURI03"_s;
 const QString kRequisition = u"TXNPURI05"_s;
-const QString kOrder = u"TXNPURI07"_s;
-const QString kChange = u"TXNPURI08"_s;
+const QString kPurchaseOrder = u"TXNPURI07"_s;
+const QString kPurchaseChange = u"TXNPURI08"_s;
 
 class PurchaseOrderPostingTest : public PostingKit {
 protected:
@@ -294,8 +294,8 @@ TEST_F(PurchaseOrderPostingTest, OrderUnconfirmRefusedByTheFirstLaterDocument)
         SCOPED_TRACE(c.name);
         restore(tables, fixture);
         c.arrange();
-        const ConfirmOutcome out
-            = confirm(kOrder, { u"PO01"_s, u"O1"_s }, false, masterFlag(kOrder, { u"PO01"_s, u"O1"_s }));
+        const ConfirmOutcome out = confirm(kPurchaseOrder, { u"PO01"_s, u"O1"_s }, false,
+            masterFlag(kPurchaseOrder, { u"PO01"_s, u"O1"_s }));
         expectChecked(out, false, c.message, status(u"PURTC"_s, u"TC014"_s, u"TC002='O1'"_s));
         if (c.message.isEmpty()) {
             EXPECT_EQ(diff(prices, snapshot({ u"PURMB"_s })), QStringList());
@@ -307,7 +307,7 @@ TEST_F(PurchaseOrderPostingTest, APartlyPostedChangeEndsRight)
 {
     order(u"PO01"_s, u"O1"_s, u"Y"_s);
     change(u"2"_s, u"N"_s);
-    expectPartlyPostedEndsRight({ kChange, { u"PO01"_s, u"O1"_s, u"2"_s },
+    expectPartlyPostedEndsRight({ kPurchaseChange, { u"PO01"_s, u"O1"_s, u"2"_s },
         { u"PURTC"_s, u"PURTD"_s, u"PURTE"_s, u"PURTF"_s, u"PURTH"_s, u"CMSMQ"_s, u"PURMB"_s }, {},
         [this](bool) { failWrites(u"PURTF"_s, u"UPDATE"_s, u"NEW.TF004='0001' AND NEW.TF016<>OLD.TF016"_s); },
         u"SELECT TE017 FROM PURTE"_s });
@@ -316,7 +316,8 @@ TEST_F(PurchaseOrderPostingTest, APartlyPostedChangeEndsRight)
 TEST_F(PurchaseOrderPostingTest, APartlyPostedOrderEndsRight)
 {
     order(u"PO01"_s, u"O1"_s, u"N"_s);
-    expectPartlyPostedEndsRight({ kOrder, { u"PO01"_s, u"O1"_s }, { u"PURTC"_s, u"PURTD"_s, u"PURMB"_s }, {},
+    expectPartlyPostedEndsRight({ kPurchaseOrder, { u"PO01"_s, u"O1"_s },
+        { u"PURTC"_s, u"PURTD"_s, u"PURMB"_s }, {},
         [this](bool) { failWrites(u"PURTD"_s, u"UPDATE"_s, u"NEW.TD003='0001' AND NEW.TD018<>OLD.TD018"_s); },
         u"SELECT TC014 FROM PURTC"_s });
 }
@@ -327,20 +328,20 @@ TEST_F(PurchaseOrderPostingTest, OrderConfirmRefreshesPricesOnlyForTypesThatPost
     order(u"PN01"_s, u"O2"_s, u"N"_s);
     const QStringList tables { u"PURTC"_s, u"PURTD"_s, u"PURMB"_s };
     // B's price restated with tax, as its row holds prices; the un-confirm writes nothing.
-    EXPECT_EQ(roundTrip(kOrder, { u"PO01"_s, u"O1"_s }, tables),
+    EXPECT_EQ(roundTrip(kPurchaseOrder, { u"PO01"_s, u"O1"_s }, tables),
         (QStringList { u"PURMB[A|S1|NTD|PCS|20240101].MB008: 20240201 -> 20240305"_s,
             u"PURMB[A|S1|NTD|PCS|20240101].MB011: 10 -> 10.25"_s,
             u"PURMB[B|S1|NTD|PCS|20240101].MB008: 20240201 -> 20240305"_s,
             u"PURMB[B|S1|NTD|PCS|20240101].MB011: 3 -> 3.68"_s }));
     const Snapshot before = snapshot({ u"PURMB"_s });
-    EXPECT_EQ(roundTrip(kOrder, { u"PN01"_s, u"O2"_s }, tables), QStringList());
+    EXPECT_EQ(roundTrip(kPurchaseOrder, { u"PN01"_s, u"O2"_s }, tables), QStringList());
     EXPECT_EQ(diff(before, snapshot({ u"PURMB"_s })), QStringList());
     // A price row that cannot be inserted is shown and noted; the lines still go through.
     rawSql(u"DELETE FROM PURMB"_s);
     failWrites(u"PURMB"_s, u"INSERT"_s, u"1=1"_s);
     order(u"PO01"_s, u"O3"_s, u"N"_s);
-    const ConfirmOutcome out
-        = confirm(kOrder, { u"PO01"_s, u"O3"_s }, true, masterFlag(kOrder, { u"PO01"_s, u"O3"_s }));
+    const ConfirmOutcome out = confirm(
+        kPurchaseOrder, { u"PO01"_s, u"O3"_s }, true, masterFlag(kPurchaseOrder, { u"PO01"_s, u"O3"_s }));
     EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
     EXPECT_EQ(value(u"SELECT TC014 FROM PURTC WHERE TC002='O3'"_s), u"Y"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM PURMB"_s), u"0"_s);
@@ -403,13 +404,13 @@ TEST_F(PurchaseOrderPostingTest, ChangeChecksRefuseInTheirOrder)
         restore(tables, fixture);
         if (!c.confirm) {
             // Version 2 confirmed as its confirm leaves it.
-            const ConfirmOutcome done = confirm(kChange, { u"PO01"_s, u"O1"_s, u"2"_s }, true,
-                masterFlag(kChange, { u"PO01"_s, u"O1"_s, u"2"_s }));
+            const ConfirmOutcome done = confirm(kPurchaseChange, { u"PO01"_s, u"O1"_s, u"2"_s }, true,
+                masterFlag(kPurchaseChange, { u"PO01"_s, u"O1"_s, u"2"_s }));
             ASSERT_TRUE(done.verdict) << done.errMsg.toStdString();
         }
         c.arrange();
-        const ConfirmOutcome out = confirm(kChange, { u"PO01"_s, u"O1"_s, u"2"_s }, c.confirm,
-            masterFlag(kChange, { u"PO01"_s, u"O1"_s, u"2"_s }));
+        const ConfirmOutcome out = confirm(kPurchaseChange, { u"PO01"_s, u"O1"_s, u"2"_s }, c.confirm,
+            masterFlag(kPurchaseChange, { u"PO01"_s, u"O1"_s, u"2"_s }));
         expectChecked(out, c.confirm, c.message, versionStatus);
     }
 }
@@ -419,7 +420,7 @@ TEST_F(PurchaseOrderPostingTest, ChangeRoundTripRestoresTheOrderAndKeepsThePrice
     order(u"PO01"_s, u"O1"_s, u"Y"_s);
     change(u"1"_s, u"N"_s);
     const QStringList tables { u"PURTC"_s, u"PURTD"_s, u"PURTF"_s, u"PURMB"_s, u"PURMC"_s };
-    const QStringList left = roundTrip(kChange, { u"PO01"_s, u"O1"_s, u"1"_s }, tables, {}, [&] {
+    const QStringList left = roundTrip(kPurchaseChange, { u"PO01"_s, u"O1"_s, u"1"_s }, tables, {}, [&] {
         EXPECT_EQ(row(u"SELECT TC007,TC019,TC020,TC023,TC029 FROM PURTC"_s), u"新|56.38|2.82|9.25|0"_s);
         EXPECT_EQ(rowList(u"SELECT TD003,TD004,TD008,TD010,TD011,TD016,TD018 FROM PURTD ORDER BY TD003"_s),
             (QStringList {
@@ -444,12 +445,12 @@ TEST_F(PurchaseOrderPostingTest, ASupplierWithoutTaxSettingTakesTheCompanys)
     ScopedCounters counters;
     counters.raise(u"Tax"_s);
     const QStringList keys { u"PO01"_s, u"O1"_s, u"1"_s };
-    ConfirmOutcome out = confirm(kChange, keys, true, masterFlag(kChange, keys));
+    ConfirmOutcome out = confirm(kPurchaseChange, keys, true, masterFlag(kPurchaseChange, keys));
     EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
     EXPECT_EQ(row(u"SELECT TC019,TC020 FROM PURTC"_s), u"56.38|2.82"_s);
     // The supplier's own setting "1" asks the counter: its failure fails the version before its lines.
     sql(u"UPDATE PURMA SET MA053='1'"_s);
-    out = confirm(kChange, keys, false, masterFlag(kChange, keys));
+    out = confirm(kPurchaseChange, keys, false, masterFlag(kPurchaseChange, keys));
     EXPECT_FALSE(out.verdict);
     // Nothing was written: the version stays confirmed, the header as the confirm left it.
     EXPECT_EQ(value(u"SELECT TE017 FROM PURTE"_s), u"Y"_s);
@@ -463,7 +464,7 @@ TEST_F(PurchaseOrderPostingTest, WholeOrderChangeClosesTheLinesAndAnExemptOneReo
     const QStringList prices { u"PURMB"_s, u"PURMC"_s };
     const Snapshot before = snapshot(prices);
     const QStringList keys { u"PO27"_s, u"O1"_s, u"1"_s };
-    ConfirmOutcome out = confirm(kChange, keys, true, masterFlag(kChange, keys));
+    ConfirmOutcome out = confirm(kPurchaseChange, keys, true, masterFlag(kPurchaseChange, keys));
     EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
     // No line is posted: the header takes the version, keeps its totals; every line closes.
     EXPECT_EQ(row(u"SELECT TC007,TC019,TC023 FROM PURTC"_s), u"新|39.63|6.5"_s);
@@ -474,7 +475,7 @@ TEST_F(PurchaseOrderPostingTest, WholeOrderChangeClosesTheLinesAndAnExemptOneReo
     EXPECT_EQ(diff(before, snapshot(prices)), QStringList());
 
     // Exempt (kind 27): taken back, each line reopens below its ordered quantity.
-    out = confirm(kChange, keys, false, masterFlag(kChange, keys));
+    out = confirm(kPurchaseChange, keys, false, masterFlag(kPurchaseChange, keys));
     EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
     EXPECT_EQ(row(u"SELECT TC007 FROM PURTC"_s), u"舊"_s);
     EXPECT_EQ(rowList(u"SELECT TD003,TD016 FROM PURTD ORDER BY TD003"_s),
@@ -483,9 +484,9 @@ TEST_F(PurchaseOrderPostingTest, WholeOrderChangeClosesTheLinesAndAnExemptOneReo
 
     // Not exempt: the un-confirm is refused.
     sql(u"UPDATE CMSMQ SET MQ003='22' WHERE MQ001='PO27'"_s);
-    out = confirm(kChange, keys, true, masterFlag(kChange, keys));
+    out = confirm(kPurchaseChange, keys, true, masterFlag(kPurchaseChange, keys));
     ASSERT_TRUE(out.verdict) << out.errMsg.toStdString();
-    out = confirm(kChange, keys, false, masterFlag(kChange, keys));
+    out = confirm(kPurchaseChange, keys, false, masterFlag(kPurchaseChange, keys));
     expectChecked(
         out, false, u"該變更單已整張結案, 不可取消確認!"_s, status(u"PURTE"_s, u"TE017"_s, u"TE003='1'"_s));
 }

@@ -10,8 +10,8 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kReturnCode = u"TXNPURI11"_s;
-const QStringList kReturnKeys { u"RT01"_s, u"0001"_s };
+const QString kPurchaseReturnCode = u"TXNPURI11"_s;
+const QStringList kPurchaseReturnKeys { u"RT01"_s, u"0001"_s };
 
 class PurchaseReturnPostingTest : public PostingKit {
 protected:
@@ -97,7 +97,7 @@ protected:
         sql(u"UPDATE INVMF SET MF010="_s + QString::number(xLot));
     }
 
-    EngineRun confirmReturn() { return confirmBy<TxnPURI11>(kReturnCode, kReturnKeys); }
+    EngineRun confirmReturn() { return confirmBy<TxnPURI11>(kPurchaseReturnCode, kPurchaseReturnKeys); }
 
     const QStringList kTables { u"PURTI"_s, u"PURTJ"_s, u"PURTD"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s,
         u"INVME"_s, u"INVMF"_s, u"ACPTA"_s, u"ACPTB"_s, u"CMSMQ"_s };
@@ -120,7 +120,7 @@ TEST_F(PurchaseReturnPostingTest, AReturnTakesEveryKindOfLineOutAndBack)
         restore(kTables, fixture);
         setCMSMA(parameters({ { u"MA014"_s, c.sys014 } }));
         fullReturn(u"N"_s);
-        const QStringList left = roundTrip(kReturnCode, kReturnKeys, kTables, {}, [&] {
+        const QStringList left = roundTrip(kPurchaseReturnCode, kPurchaseReturnKeys, kTables, {}, [&] {
             EXPECT_EQ(row(u"SELECT TI013,TI026 FROM PURTI"_s), u"Y|U1"_s);
             // The warehouse without cost is outside the item totals.
             EXPECT_EQ(rowList(u"SELECT MB001,MB064,MB065,MB089 FROM INVMB ORDER BY MB001"_s),
@@ -162,14 +162,14 @@ TEST_F(PurchaseReturnPostingTest, AReturnTakesEveryKindOfLineOutAndBack)
 TEST_F(PurchaseReturnPostingTest, TheRunThatConfirmsTheReturnBillsItOnce)
 {
     fullReturn(u"N"_s);
-    expectBilledOnce({ kReturnCode, kReturnKeys, kTables, u"PURTI"_s, u"TI013"_s,
+    expectBilledOnce({ kPurchaseReturnCode, kPurchaseReturnKeys, kTables, u"PURTI"_s, u"TI013"_s,
         u"SELECT TA001,TA002,TA003,TA024 FROM ACPTA"_s,
         u"PurchaseReturnChild.DISABLED_ConfirmsForTheBill"_s });
 }
 
 TEST(PurchaseReturnChild, DISABLED_ConfirmsForTheBill)
 {
-    childConfirms<TxnPURI11>(kReturnCode, kReturnKeys);
+    childConfirms<TxnPURI11>(kPurchaseReturnCode, kPurchaseReturnKeys);
 }
 
 TEST_F(PurchaseReturnPostingTest, APartlyPostedReturnEndsRight)
@@ -177,7 +177,7 @@ TEST_F(PurchaseReturnPostingTest, APartlyPostedReturnEndsRight)
     fullReturn(u"N"_s);
     // A billed return is not un-confirmed: this one makes no bill.
     sql(u"UPDATE CMSMQ SET MQ021='' WHERE MQ001='RT01'"_s);
-    expectPartlyPostedEndsRight({ kReturnCode, kReturnKeys, kTables, {},
+    expectPartlyPostedEndsRight({ kPurchaseReturnCode, kPurchaseReturnKeys, kTables, {},
         [this](bool) { failWrites(u"PURTJ"_s, u"UPDATE"_s, u"NEW.TJ003='0002' AND NEW.TJ020<>OLD.TJ020"_s); },
         u"SELECT TI013 FROM PURTI"_s });
 }
@@ -272,7 +272,7 @@ TEST_F(PurchaseReturnPostingTest, ChecksRefuseAReturn)
             sql(u"UPDATE CMSMQ SET MQ020='N' WHERE MQ001='RT01'"_s);
         }
         c.arrange();
-        const ConfirmOutcome out = confirm(kReturnCode, kReturnKeys, c.confirm, 0, c.date);
+        const ConfirmOutcome out = confirm(kPurchaseReturnCode, kPurchaseReturnKeys, c.confirm, 0, c.date);
         expectChecked(out, c.confirm, c.message, u"SELECT TI013 FROM PURTI"_s);
     }
 }

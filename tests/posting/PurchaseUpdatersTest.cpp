@@ -19,11 +19,6 @@ protected:
     }
 };
 
-QString num(double xValue)
-{
-    return QString::number(xValue, 'g', 17);
-}
-
 // ===== order lines
 
 TEST_F(PurchaseUpdatersTest, OrderLineOfAReceiptOrReturn)
@@ -83,7 +78,7 @@ TEST_F(PurchaseUpdatersTest, OrderLineOfAReceiptOrReturn)
                 const bool isReturn = c.code == purchaseReturn;
                 const QString sql = isReturn
                     ? u"SELECT 'PO01' AS TJ016, '0001' AS TJ017, '%1' AS TJ018, %2 AS TJ024"_s.arg(
-                        c.line, num(step.packages))
+                        c.line, exactNumber(step.packages))
                     : u"SELECT 'PO01' AS TH011, '0001' AS TH012, '%1' AS TH013, '%2' AS MA045"_s.arg(
                         c.line, c.ma045);
                 const QVariantList other = isReturn ? QVariantList { kToday, step.received }

@@ -12,8 +12,8 @@ namespace qntest {
 namespace {
 
 const QString kQuotation = u"TXNCOPI05"_s;
-const QString kOrder = u"TXNCOPI06"_s;
-const QString kChange = u"TXNCOPI07"_s;
+const QString kSalesOrder = u"TXNCOPI06"_s;
+const QString kSalesChange = u"TXNCOPI07"_s;
 
 class SalesOrderPostingTest : public PostingKit {
 protected:
@@ -308,8 +308,8 @@ TEST_F(SalesOrderPostingTest, OrderChecksRefuseInTheirOrder)
         if (!c.confirm)
             sql(u"UPDATE COPTC SET TC027='Y'"_s), sql(u"UPDATE COPTD SET TD021='Y'"_s);
         c.arrange();
-        const ConfirmOutcome out
-            = confirm(kOrder, { u"SO01"_s, u"O1"_s }, c.confirm, masterFlag(kOrder, { u"SO01"_s, u"O1"_s }));
+        const ConfirmOutcome out = confirm(
+            kSalesOrder, { u"SO01"_s, u"O1"_s }, c.confirm, masterFlag(kSalesOrder, { u"SO01"_s, u"O1"_s }));
         expectChecked(out, c.confirm, c.message, orderStatus());
     }
 }
@@ -320,7 +320,7 @@ TEST_F(SalesOrderPostingTest, APartlyPostedChangeEndsRight)
     credit.answer(u"CreditCtrl"_s, QVariantList { 0, 0, 0, 0, 0, 0, 0, 1000000, 0 });
     order(u"SO01"_s, u"O1"_s, u"Y"_s);
     change(u"SO01"_s, u"2"_s, u"N"_s);
-    expectPartlyPostedEndsRight({ kChange, { u"SO01"_s, u"O1"_s, u"2"_s },
+    expectPartlyPostedEndsRight({ kSalesChange, { u"SO01"_s, u"O1"_s, u"2"_s },
         { u"COPTC"_s, u"COPTD"_s, u"COPTE"_s, u"COPTF"_s, u"COPTH"_s, u"MTPTD"_s, u"CMSMQ"_s, u"COPMA"_s,
             u"COPMB"_s, u"COPMC"_s, u"COPMF"_s },
         {},
@@ -331,7 +331,7 @@ TEST_F(SalesOrderPostingTest, APartlyPostedChangeEndsRight)
 TEST_F(SalesOrderPostingTest, APartlyPostedOrderEndsRight)
 {
     order(u"SO01"_s, u"O1"_s, u"N"_s);
-    expectPartlyPostedEndsRight({ kOrder, { u"SO01"_s, u"O1"_s },
+    expectPartlyPostedEndsRight({ kSalesOrder, { u"SO01"_s, u"O1"_s },
         { u"COPTC"_s, u"COPTD"_s, u"COPMB"_s, u"COPMC"_s, u"COPMF"_s, u"COPMG"_s }, {},
         [this](bool) { failWrites(u"COPTD"_s, u"UPDATE"_s, u"NEW.TD003='0002' AND NEW.TD021<>OLD.TD021"_s); },
         u"SELECT TC027 FROM COPTC"_s });
@@ -341,7 +341,7 @@ TEST_F(SalesOrderPostingTest, OrderRoundTripKeepsPricesAndMovesReferenceQuantiti
 {
     order(u"SO01"_s, u"O1"_s, u"N"_s);
     const QStringList tables { u"COPTC"_s, u"COPTD"_s, u"COPMB"_s, u"COPMC"_s, u"COPMF"_s, u"COPMG"_s };
-    const QStringList left = roundTrip(kOrder, { u"SO01"_s, u"O1"_s }, tables, {}, [&] {
+    const QStringList left = roundTrip(kSalesOrder, { u"SO01"_s, u"O1"_s }, tables, {}, [&] {
         EXPECT_EQ(row(u"SELECT MF009,FLAG FROM COPMF WHERE MF002='01'"_s), u"13|6"_s);
         // The second row wraps its FLAG.
         EXPECT_EQ(row(u"SELECT MF009,FLAG FROM COPMF WHERE MF002='02'"_s), u"24|1"_s);
@@ -365,7 +365,7 @@ TEST_F(SalesOrderPostingTest, OrderReferenceQuantitiesOnlyForTheirItemAndAFailin
     sql(u"UPDATE COPTD SET TD028='09' WHERE TD003='0002'"_s);
     const Snapshot before = snapshot({ u"COPMF"_s });
     ConfirmOutcome out
-        = confirm(kOrder, { u"SO01"_s, u"O1"_s }, true, masterFlag(kOrder, { u"SO01"_s, u"O1"_s }));
+        = confirm(kSalesOrder, { u"SO01"_s, u"O1"_s }, true, masterFlag(kSalesOrder, { u"SO01"_s, u"O1"_s }));
     EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
     EXPECT_EQ(diff(before, snapshot({ u"COPMF"_s })), QStringList());
 
@@ -376,7 +376,7 @@ TEST_F(SalesOrderPostingTest, OrderReferenceQuantitiesOnlyForTheirItemAndAFailin
     sql(u"UPDATE COPMF SET MF003='A' WHERE MF002='01'"_s);
     ScopedCounters counters;
     counters.raise(u"QtyDTos"_s);
-    out = confirm(kOrder, { u"SO01"_s, u"O1"_s }, true, masterFlag(kOrder, { u"SO01"_s, u"O1"_s }));
+    out = confirm(kSalesOrder, { u"SO01"_s, u"O1"_s }, true, masterFlag(kSalesOrder, { u"SO01"_s, u"O1"_s }));
     EXPECT_FALSE(out.verdict);
     EXPECT_EQ(value(orderStatus()), u"U"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPMG"_s), u"0"_s);
@@ -463,11 +463,11 @@ TEST_F(SalesOrderPostingTest, ChangeChecksRefuseInTheirOrder)
         credit.answer(u"CreditCtrl"_s, QVariantList { 0, 0, 0, 0, 0, 0, 0, 1000000, 0 });
         if (!c.confirm) {
             // Version 2 as its confirm left it.
-            ASSERT_TRUE(confirm(kChange, { u"SO01"_s, u"O1"_s, u"2"_s }, true, 1).verdict);
+            ASSERT_TRUE(confirm(kSalesChange, { u"SO01"_s, u"O1"_s, u"2"_s }, true, 1).verdict);
         }
         c.arrange();
-        const ConfirmOutcome out = confirm(kChange, { u"SO01"_s, u"O1"_s, u"2"_s }, c.confirm,
-            masterFlag(kChange, { u"SO01"_s, u"O1"_s, u"2"_s }), c.date);
+        const ConfirmOutcome out = confirm(kSalesChange, { u"SO01"_s, u"O1"_s, u"2"_s }, c.confirm,
+            masterFlag(kSalesChange, { u"SO01"_s, u"O1"_s, u"2"_s }), c.date);
         expectChecked(out, c.confirm, c.message, changeStatus(u"2"_s));
     }
 }
@@ -478,8 +478,8 @@ TEST_F(SalesOrderPostingTest, VersionsCompareAsNumbers)
     change(u"SO01"_s, u"9"_s, u"N"_s);
     change(u"SO01"_s, u"10"_s, u"N"_s);
     const auto run = [&](const QString &xVersion, bool xDo) {
-        return confirm(kChange, { u"SO01"_s, u"O1"_s, xVersion }, xDo,
-            masterFlag(kChange, { u"SO01"_s, u"O1"_s, xVersion }));
+        return confirm(kSalesChange, { u"SO01"_s, u"O1"_s, xVersion }, xDo,
+            masterFlag(kSalesChange, { u"SO01"_s, u"O1"_s, xVersion }));
     };
     expectChecked(
         run(u"10"_s, true), true, u"該變更單有較小版次之變更單,請先確認之!"_s, changeStatus(u"10"_s));
@@ -495,7 +495,7 @@ TEST_F(SalesOrderPostingTest, ChangeRoundTripAppliesAndTakesBackTheVersion)
     change(u"SO01"_s, u"1"_s, u"N"_s);
     const QStringList tables { u"COPTC"_s, u"COPTD"_s, u"COPTE"_s, u"COPTF"_s, u"COPMB"_s, u"COPMC"_s,
         u"COPMF"_s };
-    const QStringList left = roundTrip(kChange, { u"SO01"_s, u"O1"_s, u"1"_s }, tables,
+    const QStringList left = roundTrip(kSalesChange, { u"SO01"_s, u"O1"_s, u"1"_s }, tables,
         { u"COPMB.MB008"_s, u"COPMB.MB009"_s, u"COPMC.MC006"_s }, [&] {
             EXPECT_EQ(rowList(u"SELECT TD003,TD004,TD008,TD011,TD012,TD021 FROM COPTD ORDER BY TD003"_s),
                 (QStringList {
@@ -532,7 +532,7 @@ TEST_F(SalesOrderPostingTest, HeaderTotalsByQuantityAndTaxMode)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"COPTC"_s }, [&] {
-            TUpdateCOPTC updater(kChange, dm->ADOConnection1, dm.get());
+            TUpdateCOPTC updater(kSalesChange, dm->ADOConnection1, dm.get());
             auto source = this->source(u"SELECT * FROM COPTE"_s);
             QVariant msg;
             ASSERT_TRUE(updater.update(*source, u"A"_s, msg,
@@ -546,7 +546,7 @@ TEST_F(SalesOrderPostingTest, HeaderTotalsByQuantityAndTaxMode)
     counters.raise(u"Tax"_s);
     const Snapshot before = snapshot({ u"COPTC"_s });
     {
-        TUpdateCOPTC updater(kChange, dm->ADOConnection1, dm.get());
+        TUpdateCOPTC updater(kSalesChange, dm->ADOConnection1, dm.get());
         auto source = this->source(u"SELECT * FROM COPTE"_s);
         QVariant msg;
         EXPECT_FALSE(updater.update(
@@ -565,7 +565,7 @@ TEST_F(SalesOrderPostingTest, WholeOrderChangeClosesEveryLineAndAnExemptOneReope
     sql(u"UPDATE COPTD SET TD009=1 WHERE TD003='0002'"_s);
     change(u"SO01"_s, u"1"_s, u"N"_s, true);
     const Snapshot before = snapshot({ u"COPMB"_s, u"COPMC"_s, u"COPMF"_s });
-    ConfirmOutcome out = confirm(kChange, { u"SO01"_s, u"O1"_s, u"1"_s }, true, 1);
+    ConfirmOutcome out = confirm(kSalesChange, { u"SO01"_s, u"O1"_s, u"1"_s }, true, 1);
     expectChecked(out, true, QString(), changeStatus(u"1"_s));
     // Closed with "y", no line values, the header's values but not its totals.
     EXPECT_EQ(rowList(u"SELECT TD003,TD008,TD016,FLAG FROM COPTD ORDER BY TD003"_s),
@@ -573,15 +573,15 @@ TEST_F(SalesOrderPostingTest, WholeOrderChangeClosesEveryLineAndAnExemptOneReope
     EXPECT_EQ(row(u"SELECT TC010,TC029,TC030,TC031 FROM COPTC"_s), u"新地址|39.63|1.98|6.5"_s);
     EXPECT_EQ(diff(before, snapshot({ u"COPMB"_s, u"COPMC"_s, u"COPMF"_s })), QStringList());
 
-    out = confirm(
-        kChange, { u"SO01"_s, u"O1"_s, u"1"_s }, false, masterFlag(kChange, { u"SO01"_s, u"O1"_s, u"1"_s }));
+    out = confirm(kSalesChange, { u"SO01"_s, u"O1"_s, u"1"_s }, false,
+        masterFlag(kSalesChange, { u"SO01"_s, u"O1"_s, u"1"_s }));
     expectChecked(out, false, u"該變更單已整張結案, 不可取消確認!"_s, changeStatus(u"1"_s));
 
     // Exempt: each line reopens by its deliveries, the change's lines go back to "N".
     sql(u"UPDATE CMSMQ SET MQ003='27' WHERE MQ001='SO01'"_s);
     sql(u"UPDATE COPTE SET TE045='y'"_s);
-    out = confirm(
-        kChange, { u"SO01"_s, u"O1"_s, u"1"_s }, false, masterFlag(kChange, { u"SO01"_s, u"O1"_s, u"1"_s }));
+    out = confirm(kSalesChange, { u"SO01"_s, u"O1"_s, u"1"_s }, false,
+        masterFlag(kSalesChange, { u"SO01"_s, u"O1"_s, u"1"_s }));
     expectChecked(out, false, QString(), changeStatus(u"1"_s));
     EXPECT_EQ(rowList(u"SELECT TD003,TD016 FROM COPTD ORDER BY TD003"_s),
         (QStringList { u"0001|Y"_s, u"0002|N"_s }));
@@ -589,8 +589,8 @@ TEST_F(SalesOrderPostingTest, WholeOrderChangeClosesEveryLineAndAnExemptOneReope
     EXPECT_EQ(row(u"SELECT TC010 FROM COPTC"_s), u"舊地址"_s);
 
     // Exempt and confirmed again: still the whole order, no line values.
-    out = confirm(
-        kChange, { u"SO01"_s, u"O1"_s, u"1"_s }, true, masterFlag(kChange, { u"SO01"_s, u"O1"_s, u"1"_s }));
+    out = confirm(kSalesChange, { u"SO01"_s, u"O1"_s, u"1"_s }, true,
+        masterFlag(kSalesChange, { u"SO01"_s, u"O1"_s, u"1"_s }));
     expectChecked(out, true, QString(), changeStatus(u"1"_s));
     EXPECT_EQ(rowList(u"SELECT TD003,TD008,TD016 FROM COPTD ORDER BY TD003"_s),
         (QStringList { u"0001|2.5|y"_s, u"0002|4|y"_s }));
@@ -605,18 +605,18 @@ TEST_F(SalesOrderPostingTest, PurchaseVersionMarksItsOrderAndAFailureKeepsTheCha
     rows(u"MTPTE"_s, u"TE001,TE002,TE007,TE008"_s, { { u"SO27"_s, u"O1"_s, u"Y"_s, u"Y"_s } });
     change(u"SO27"_s, u"9"_s, u"N"_s);
     const QString status = u"SELECT TE029 FROM COPTE WHERE TE001='SO27'"_s;
-    ConfirmOutcome out = confirm(kChange, { u"SO27"_s, u"O1"_s, u"9"_s }, true, 1);
+    ConfirmOutcome out = confirm(kSalesChange, { u"SO27"_s, u"O1"_s, u"9"_s }, true, 1);
     expectChecked(out, true, QString(), status);
     EXPECT_EQ(row(u"SELECT TE007,TE008 FROM MTPTE"_s), u"N|N"_s);
-    out = confirm(
-        kChange, { u"SO27"_s, u"O1"_s, u"9"_s }, false, masterFlag(kChange, { u"SO27"_s, u"O1"_s, u"9"_s }));
+    out = confirm(kSalesChange, { u"SO27"_s, u"O1"_s, u"9"_s }, false,
+        masterFlag(kSalesChange, { u"SO27"_s, u"O1"_s, u"9"_s }));
     expectChecked(out, false, QString(), status);
     EXPECT_EQ(row(u"SELECT TE007,TE008 FROM MTPTE"_s), u"Y|Y"_s);
 
     // The mark fails: the lines stay applied, the change stays "U" and the run fails.
     failWrites(u"MTPTE"_s, u"UPDATE"_s, u"1"_s);
-    out = confirm(
-        kChange, { u"SO27"_s, u"O1"_s, u"9"_s }, true, masterFlag(kChange, { u"SO27"_s, u"O1"_s, u"9"_s }));
+    out = confirm(kSalesChange, { u"SO27"_s, u"O1"_s, u"9"_s }, true,
+        masterFlag(kSalesChange, { u"SO27"_s, u"O1"_s, u"9"_s }));
     EXPECT_FALSE(out.verdict);
     EXPECT_EQ(value(status), u"U"_s);
     EXPECT_EQ(rowList(u"SELECT TF019 FROM COPTF"_s), (QStringList { u"Y"_s, u"Y"_s }));

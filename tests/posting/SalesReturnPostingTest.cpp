@@ -11,8 +11,8 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kReturnCode = u"TXNCOPI09"_s;
-const QStringList kReturnKeys { u"SR01"_s, u"0001"_s };
+const QString kSalesReturnCode = u"TXNCOPI09"_s;
+const QStringList kSalesReturnKeys { u"SR01"_s, u"0001"_s };
 
 class SalesReturnPostingTest : public PostingKit {
 protected:
@@ -106,7 +106,7 @@ protected:
                 line(u"0005"_s, u"PLAIN"_s, 1, u"PCS"_s, u"W1"_s, QString(), QString(), 0, u"Y"_s) });
     }
 
-    EngineRun confirmReturn() { return confirmBy<TxnCOPI09>(kReturnCode, kReturnKeys); }
+    EngineRun confirmReturn() { return confirmBy<TxnCOPI09>(kSalesReturnCode, kSalesReturnKeys); }
 
     const QStringList kTables { u"COPTI"_s, u"COPTJ"_s, u"COPTD"_s, u"COPTH"_s, u"INVMB"_s, u"INVMC"_s,
         u"INVLA"_s, u"INVLB"_s, u"INVME"_s, u"INVMF"_s, u"ACRTA"_s, u"ACRTB"_s, u"CMSMQ"_s };
@@ -133,7 +133,7 @@ TEST_F(SalesReturnPostingTest, AReturnComesBackAtCostAndGoesOutAtTheLedgersCost)
         fullReturn(u"N"_s);
         c.arrange();
         const double cost = c.ledger.section(u'|', 1, 1).toDouble();
-        const QStringList left = roundTrip(kReturnCode, kReturnKeys, kTables, {}, [&] {
+        const QStringList left = roundTrip(kSalesReturnCode, kSalesReturnKeys, kTables, {}, [&] {
             EXPECT_EQ(row(u"SELECT TI019,TI035 FROM COPTI"_s), u"Y|U1"_s);
             // The billed line stays outside the run.
             EXPECT_EQ(rowList(u"SELECT TJ021 FROM COPTJ ORDER BY TJ003"_s).join(u'|'), u"Y|Y|Y|Y|N"_s);
@@ -184,13 +184,13 @@ TEST_F(SalesReturnPostingTest, AReturnComesBackAtCostAndGoesOutAtTheLedgersCost)
 TEST_F(SalesReturnPostingTest, TheRunThatConfirmsTheReturnBillsItOnce)
 {
     fullReturn(u"N"_s);
-    expectBilledOnce({ kReturnCode, kReturnKeys, kTables, u"COPTI"_s, u"TI019"_s,
+    expectBilledOnce({ kSalesReturnCode, kSalesReturnKeys, kTables, u"COPTI"_s, u"TI019"_s,
         u"SELECT TA001,TA002,TA003,TA025 FROM ACRTA"_s, u"SalesReturnChild.DISABLED_ConfirmsForTheBill"_s });
 }
 
 TEST(SalesReturnChild, DISABLED_ConfirmsForTheBill)
 {
-    childConfirms<TxnCOPI09>(kReturnCode, kReturnKeys);
+    childConfirms<TxnCOPI09>(kSalesReturnCode, kSalesReturnKeys);
 }
 
 TEST_F(SalesReturnPostingTest, APartlyPostedReturnEndsRight)
@@ -199,7 +199,7 @@ TEST_F(SalesReturnPostingTest, APartlyPostedReturnEndsRight)
     // A billed return is not un-confirmed: this one makes no bill.
     sql(u"UPDATE CMSMQ SET MQ021='' WHERE MQ001='SR01'"_s);
     sql(u"DELETE FROM COPTJ WHERE TJ003='0005'"_s);
-    expectPartlyPostedEndsRight({ kReturnCode, kReturnKeys, kTables, {},
+    expectPartlyPostedEndsRight({ kSalesReturnCode, kSalesReturnKeys, kTables, {},
         [this](bool) { failWrites(u"COPTJ"_s, u"UPDATE"_s, u"NEW.TJ003='0002' AND NEW.TJ021<>OLD.TJ021"_s); },
         u"SELECT TI019 FROM COPTI"_s });
 }
@@ -213,7 +213,7 @@ TEST_F(SalesReturnPostingTest, AReturnOfAFractionComesBackExactly)
     const QStringList tables { u"INVMB"_s, u"INVMC"_s, u"INVLA"_s };
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
-        const QStringList left = roundTrip(kReturnCode, kReturnKeys, tables, {}, [&] {
+        const QStringList left = roundTrip(kSalesReturnCode, kSalesReturnKeys, tables, {}, [&] {
             EXPECT_EQ(row(u"SELECT LA011,LA012,LA013 FROM INVLA"_s), u"333.333|12.5|4166.67"_s);
             EXPECT_EQ(row(u"SELECT MB065 FROM INVMB WHERE MB001='PLAIN'"_s), u"4767.27"_s);
             EXPECT_EQ(row(u"SELECT MC008 FROM INVMC WHERE MC001='PLAIN'"_s), u"4526.67"_s);
@@ -279,7 +279,7 @@ TEST_F(SalesReturnPostingTest, ChecksRefuseAReturn)
         if (c.arrange) {
             c.arrange();
         }
-        const ConfirmOutcome out = confirm(kReturnCode, kReturnKeys, c.confirm, 0, c.date);
+        const ConfirmOutcome out = confirm(kSalesReturnCode, kSalesReturnKeys, c.confirm, 0, c.date);
         expectChecked(out, c.confirm, c.message, u"SELECT TI019 FROM COPTI"_s);
     }
 }
@@ -329,7 +329,7 @@ TEST_F(SalesReturnPostingTest, TheDeliveryLineAddsByCounterInEveryMode)
         // Mode 1 adds by arithmetic elsewhere.
         ScopedCounters counters;
         counters.answer(u"QtyAdd"_s, QVariantList { 9.5 });
-        const ConfirmOutcome out = confirm(kReturnCode, kReturnKeys, true, 0);
+        const ConfirmOutcome out = confirm(kSalesReturnCode, kSalesReturnKeys, true, 0);
         EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
         EXPECT_EQ(counters.asked.count(u"QTYADD"_s), 3);
     }
@@ -342,7 +342,7 @@ TEST_F(SalesReturnPostingTest, TheDeliveryLineAddsByCounterInEveryMode)
     fullReturn(u"N"_s);
     ScopedCounters counters;
     counters.raise(u"QtyAdd"_s);
-    confirm(kReturnCode, kReturnKeys, true, 0);
+    confirm(kSalesReturnCode, kSalesReturnKeys, true, 0);
     EXPECT_EQ(rowList(u"SELECT TJ021 FROM COPTJ ORDER BY TJ003"_s).join(u'|'), u"N|N|N|Y|N"_s);
     EXPECT_EQ(value(u"SELECT TI019 FROM COPTI"_s), u"U"_s);
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM ACRTA"_s), u"0"_s);

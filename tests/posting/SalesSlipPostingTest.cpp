@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kCode = u"TXNCOPI08"_s;
+const QString kSalesSlipCode = u"TXNCOPI08"_s;
 const int kTwiceAtOnceTries = 20;
 const int kDifferentSlips = 60;
 
@@ -291,9 +291,9 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
             c.arrange();
             const Snapshot before = snapshot({ u"COPTG"_s, u"INVMB"_s, u"INVMC"_s });
             const ConfirmOutcome out = batch
-                ? call(batchOption(
-                    kCode, c.confirm, u"SD01"_s, range(u"0000"_s, u"0001"_s), QVariant(), QVariant(), c.date))
-                : call(option(kCode, { u"SD01"_s, u"0001"_s }, c.confirm, 0, c.date));
+                ? call(batchOption(kSalesSlipCode, c.confirm, u"SD01"_s, range(u"0000"_s, u"0001"_s),
+                    QVariant(), QVariant(), c.date))
+                : call(option(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, c.confirm, 0, c.date));
             const bool refused = !c.message.isEmpty() && (batch || !c.batchOnly);
             const QString slipStatus = value(u"SELECT TG023 FROM COPTG WHERE TG002='0001'"_s);
             if (refused) {
@@ -302,7 +302,7 @@ TEST_F(SalesSlipPostingTest, ChecksRefuseASlipSingleAndInBatch)
                 if (batch) {
                     EXPECT_TRUE(out.errMsg.endsWith(u"錯誤單號:SD01-0001\r"_s)) << out.errMsg.toStdString();
                     // A batch of the slip alone reports its refusal.
-                    const ConfirmOutcome alone = call(batchOption(kCode, c.confirm, u"SD01"_s,
+                    const ConfirmOutcome alone = call(batchOption(kSalesSlipCode, c.confirm, u"SD01"_s,
                         range(u"0001"_s, u"0001"_s), QVariant(), QVariant(), c.date));
                     EXPECT_FALSE(alone.verdict);
                     EXPECT_TRUE(alone.errMsg.startsWith(c.message + u'\r')) << alone.errMsg.toStdString();
@@ -336,7 +336,7 @@ TEST_F(SalesSlipPostingTest, AnAverageCostComesBackExactly)
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
         const QStringList left
-            = roundTrip(kCode, { u"SD01"_s, u"0001"_s }, tables, { u"INVMC.MC013"_s }, [&] {
+            = roundTrip(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, tables, { u"INVMC.MC013"_s }, [&] {
                   EXPECT_EQ(row(u"SELECT LA011,LA013 FROM INVLA"_s), u"1|33.3333"_s);
                   EXPECT_EQ(row(u"SELECT MB064,MB065 FROM INVMB WHERE MB001='LOT'"_s), u"29|966.6667"_s);
                   EXPECT_EQ(row(u"SELECT MC007,MC008 FROM INVMC WHERE MC001='LOT'"_s), u"99|966.6667"_s);
@@ -356,7 +356,7 @@ TEST_F(SalesSlipPostingTest, ASlipOfEveryKindOfLineRoundTrip)
     const QStringList tables { u"COPTG"_s, u"COPTH"_s, u"COPTD"_s, u"COPMA"_s, u"COPMB"_s, u"COPMG"_s,
         u"COPTL"_s, u"TAXMB"_s, u"INVMB"_s, u"INVMC"_s, u"INVLA"_s, u"INVME"_s, u"INVMF"_s, u"INVTG"_s,
         u"ACRTA"_s, u"ACRTB"_s };
-    const QStringList left = roundTrip(kCode, { u"SD01"_s, u"0001"_s }, tables, {}, [&] {
+    const QStringList left = roundTrip(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, tables, {}, [&] {
         EXPECT_EQ(row(u"SELECT TG014,TG021,TG023,TG038 FROM COPTG"_s), u"AB00000008|20240305|Y|202403"_s);
         EXPECT_EQ(value(u"SELECT COUNT(*) FROM COPTH WHERE TH020='Y'"_s), u"4"_s);
         EXPECT_EQ(row(u"SELECT TL001,TL002,TL003,TL004 FROM COPTL"_s), u"AB00000008|23|SD01|0001"_s);
@@ -421,9 +421,9 @@ TEST_F(SalesSlipPostingTest, AnEmptyQuantityModePostsWhatItsStockCheckCounts)
     fullSlip(u"N"_s);
     // 1.5 boxes are 18 pieces for the check: 17 refuse the slip.
     sql(u"UPDATE INVMC SET MC007=17 WHERE MC001='PLAIN' AND MC002='W1'"_s);
-    EXPECT_FALSE(confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0).verdict);
+    EXPECT_FALSE(confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0).verdict);
     sql(u"UPDATE INVMC SET MC007=18 WHERE MC001='PLAIN' AND MC002='W1'"_s);
-    const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+    const ConfirmOutcome out = confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0);
     EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
     EXPECT_EQ(row(u"SELECT MC007 FROM INVMC WHERE MC001='PLAIN' AND MC002='W1'"_s), u"0"_s);
     EXPECT_EQ(row(u"SELECT LA011,LA013 FROM INVLA WHERE LA008='0002'"_s), u"18|225"_s);
@@ -463,7 +463,7 @@ TEST_F(SalesSlipPostingTest, TheCostOfALine)
         fullSlip(u"N"_s);
         sql(u"UPDATE INVMC SET MC007=50 WHERE MC001='PLAIN' AND MC002='W2'"_s);
         c.arrange();
-        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+        const ConfirmOutcome out = confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0);
         EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
         EXPECT_EQ(rowList(u"SELECT LA008,LA012,LA013,LA017,LA018,LA019,LA020 FROM INVLA WHERE LA008<'0003' "
                           "ORDER BY LA008"_s),
@@ -472,7 +472,7 @@ TEST_F(SalesSlipPostingTest, TheCostOfALine)
     // An un-confirm without a ledger row takes the goods back at no cost.
     restore(kAllTables, fixture);
     fullSlip(u"Y"_s);
-    EXPECT_TRUE(confirm(kCode, { u"SD01"_s, u"0001"_s }, false, 0).verdict);
+    EXPECT_TRUE(confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, false, 0).verdict);
     EXPECT_EQ(row(u"SELECT MB064,MB065 FROM INVMB WHERE MB001='LOT'"_s), u"102.75|1000"_s);
 }
 
@@ -525,7 +525,7 @@ TEST_F(SalesSlipPostingTest, TheRunLogSaysWhy)
         fullSlip(c.confirm ? u"N"_s : u"Y"_s);
         ScopedCounters counters;
         c.arrange(counters);
-        call(option(kCode, { u"SD01"_s, u"0001"_s }, c.confirm, 0, kToday, u"Y"_s));
+        call(option(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, c.confirm, 0, kToday, u"Y"_s));
         const QString log = sys.select(u"SELECT MESSAGE FROM SYSMSG WHERE PROGID='TXNCOPI08'"_s)
                                 .rows.value(0)
                                 .value(0)
@@ -632,7 +632,7 @@ TEST_F(SalesSlipPostingTest, AFailedLineLeavesNothingOfItsPostings)
         if (QString::fromLatin1(c.name).contains(u"counter"_s))
             counters.raise(u"ChangeTax"_s);
         const Snapshot before = snapshot({ u"INVMB"_s, u"INVMC"_s, u"COPTD"_s, u"INVTG"_s, u"COPMG"_s });
-        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+        const ConfirmOutcome out = confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0);
         rawSql(u"DROP TRIGGER IF EXISTS SLIP_BUMP"_s);
         rawSql(u"DROP TRIGGER IF EXISTS SLIP_NOROW"_s);
         EXPECT_FALSE(out.verdict);
@@ -654,7 +654,7 @@ TEST_F(SalesSlipPostingTest, AFailedLineLeavesNothingOfItsPostings)
     // The slip kept the number it took before its lines; confirmed again, it
     // posts the line left and takes no new number.
     EXPECT_EQ(value(u"SELECT TG014 FROM COPTG"_s), u"AB00000008"_s);
-    const ConfirmOutcome again = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+    const ConfirmOutcome again = confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0);
     EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
     EXPECT_EQ(row(u"SELECT TG014,TG023 FROM COPTG"_s), u"AB00000008|Y"_s);
     EXPECT_EQ(value(u"SELECT MB008 FROM TAXMB"_s), u"AB00000008"_s);
@@ -674,7 +674,7 @@ TEST_F(SalesSlipPostingTest, AnOrderOrLendingLineMovedMeanwhileKeepsTheOtherMove
     fullSlip(u"N"_s);
     const QString moved = u"SELECT TD003,TD009,TD025 FROM COPTD ORDER BY TD003"_s;
     const QString lent = u"SELECT TG020,TG024 FROM INVTG"_s;
-    ASSERT_TRUE(confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0).verdict);
+    ASSERT_TRUE(confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0).verdict);
     const QStringList cleanOrders = rowList(moved);
     const QString cleanLending = row(lent);
     EXPECT_EQ(cleanOrders, (QStringList { u"0001|4.25|1.5"_s, u"0002|18|0"_s }));
@@ -690,17 +690,17 @@ TEST_F(SalesSlipPostingTest, AnOrderOrLendingLineMovedMeanwhileKeepsTheOtherMove
             QString::number(cleanLending.section(u'|', 0, 0).toDouble() + 1) + u'|'
                 + cleanLending.section(u'|', 1) },
     };
-    const TxnEngineCreator previous = TxnEngineCreatorOf(kCode);
-    const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kCode, previous); });
+    const TxnEngineCreator previous = TxnEngineCreatorOf(kSalesSlipCode);
+    const auto restoreEngine = qScopeGuard([&] { SetTxnEngineCreator(kSalesSlipCode, previous); });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         restore(kAllTables, fixture);
         fullSlip(u"N"_s);
-        SetTxnEngineCreator(kCode, [this, &c] {
+        SetTxnEngineCreator(kSalesSlipCode, [this, &c] {
             return std::unique_ptr<TbaseTxnDM>(new WriteBeforeLine<TxnCOPI08>(
                 u"TH003"_s, c.seq, [this, &c] { dm->ADOConnection1.execute(c.write); }));
         });
-        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+        const ConfirmOutcome out = confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0);
         EXPECT_TRUE(out.verdict) << out.errMsg.toStdString();
         EXPECT_EQ(rowList(moved), c.orders);
         EXPECT_EQ(row(lent), c.lending);
@@ -721,11 +721,11 @@ TEST_F(SalesSlipPostingTest, ASlipInProcessIsCheckedOnTheLinesLeftToPost)
             { u"0004"_s, u"LOT"_s, u"W1"_s, 0.1, 0, u"PCS"_s, u"L1"_s, 1, QString(), u"2"_s, QString(),
                 QString() } });
     failWrites(u"COPTH"_s, u"UPDATE"_s, u"NEW.TH003 IN ('0002','0004') AND NEW.TH020='Y'"_s);
-    EXPECT_FALSE(confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0).verdict);
+    EXPECT_FALSE(confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0).verdict);
     EXPECT_EQ(rowList(u"SELECT TH020 FROM COPTH ORDER BY TH003"_s),
         (QStringList { u"Y"_s, u"N"_s, u"Y"_s, u"N"_s }));
     dropFaults();
-    const ConfirmOutcome again = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+    const ConfirmOutcome again = confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0);
     EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
     EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"Y"_s);
     EXPECT_EQ(rowList(u"SELECT MC007 FROM INVMC WHERE MC001 IN ('LOT','PLAIN') ORDER BY MC001,MC002"_s),
@@ -754,13 +754,13 @@ TEST_F(SalesSlipPostingTest, OneSlipConfirmedTwiceAtOnceDrawsOneNumber)
         if (i % 2 == 1) {
             // The child holds the slip: this run is refused at once and says why.
             ASSERT_TRUE(waitForFile(folder + u"paused"_s + n, 30000));
-            const ConfirmOutcome refused = confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0);
+            const ConfirmOutcome refused = confirm(kSalesSlipCode, { u"SD01"_s, u"0000"_s }, true, 0);
             EXPECT_FALSE(refused.verdict);
             EXPECT_TRUE(refused.errMsg.startsWith(u"單據 SD01-0000 未完成: 正由其他作業確認或取消確認中\r"_s))
                 << refused.errMsg.toStdString();
             touchFile(folder + u"resume"_s + n);
         } else {
-            confirm(kCode, { u"SD01"_s, u"0000"_s }, true, 0);
+            confirm(kSalesSlipCode, { u"SD01"_s, u"0000"_s }, true, 0);
         }
         ASSERT_TRUE(waitForFile(folder + u"done"_s + n, 30000));
         EXPECT_EQ(rowList(u"SELECT TL001,TL003,TL004 FROM COPTL WHERE TL002='23'"_s),
@@ -797,8 +797,8 @@ TEST(SalesSlipChild, DISABLED_ConfirmsWithTheParent)
 {
     PostingChild child;
     int current = 0;
-    SetTxnEngineCreator(
-        kCode, [&] { return std::unique_ptr<TbaseTxnDM>(new SlipEngineThatWaits(child.folder, current)); });
+    SetTxnEngineCreator(kSalesSlipCode,
+        [&] { return std::unique_ptr<TbaseTxnDM>(new SlipEngineThatWaits(child.folder, current)); });
     touchFile(child.folder + u"ready"_s);
     for (current = 0; current < kTwiceAtOnceTries; ++current) {
         // Watched without a pause, so the two runs start together.
@@ -806,7 +806,7 @@ TEST(SalesSlipChild, DISABLED_ConfirmsWithTheParent)
         QElapsedTimer waited;
         waited.start();
         while (!QFile::exists(go) && waited.elapsed() < 30000) { }
-        child.call(PostingKit::option(kCode, { u"SD01"_s, u"0000"_s }, true, 0, kToday));
+        child.call(PostingKit::option(kSalesSlipCode, { u"SD01"_s, u"0000"_s }, true, 0, kToday));
         touchFile(child.folder + u"done"_s + QString::number(current));
     }
 }
@@ -823,7 +823,7 @@ TEST_F(SalesSlipPostingTest, ASlipWithoutItsInvoiceNumberIsNotConfirmed)
         sql(range);
         fullSlip(u"N"_s);
         const Snapshot before = snapshot(kAllTables);
-        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+        const ConfirmOutcome out = confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0);
         EXPECT_FALSE(out.verdict);
         EXPECT_TRUE(out.errMsg.contains(
             u"發票號碼的截止編號=已用編號或不存在 ! [單號 期別]:[SD01-0001 "_s + kToday.left(6) + u']'))
@@ -839,7 +839,7 @@ TEST_F(SalesSlipPostingTest, ASlipWithoutItsInvoiceNumberIsNotConfirmed)
     restore(kAllTables, fixture);
     sql(u"UPDATE TAXMB SET MB008='AB00000049'"_s);
     fullSlip(u"N"_s);
-    const ConfirmOutcome last = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+    const ConfirmOutcome last = confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0);
     EXPECT_TRUE(last.verdict) << last.errMsg.toStdString();
     EXPECT_EQ(row(u"SELECT TG014,TG023 FROM COPTG"_s), u"AB00000050|Y"_s);
 }
@@ -871,7 +871,7 @@ TEST_F(SalesSlipPostingTest, ASlipEndsWithItsClosingBill)
         if (!c.refused.isEmpty())
             failWrites(u"ACRTA"_s, u"INSERT"_s, c.refused, u"Cannot insert duplicate key"_s);
         TxnCOPI08 engine;
-        engine.setOption(option(kCode, { u"SD01"_s, u"0001"_s }, true, 0, kToday));
+        engine.setOption(option(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0, kToday));
         engine.setDataModule(dm.get());
         bool result = false;
         engine.DoIt(result);
@@ -929,7 +929,7 @@ TEST_F(SalesSlipPostingTest, AConfirmKilledAfterItsLinesLeavesTheSlipWithItsBill
         EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), c.status);
         EXPECT_EQ(rowList(bill), c.status == u"Y"_s ? QStringList { u"6100|0001"_s } : QStringList {});
         if (c.status == u"U"_s) {
-            const ConfirmOutcome again = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+            const ConfirmOutcome again = confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0);
             EXPECT_TRUE(again.verdict) << again.errMsg.toStdString();
             EXPECT_EQ(value(u"SELECT TG023 FROM COPTG"_s), u"Y"_s);
             EXPECT_EQ(rowList(bill), QStringList { u"6100|0001"_s });
@@ -976,8 +976,8 @@ TEST(SalesSlipChild, DISABLED_ConfirmsUntilKilled)
 {
     PostingChild child;
     SetTxnEngineCreator(
-        kCode, [&] { return std::unique_ptr<TbaseTxnDM>(new SlipEngineThatStops(child.folder)); });
-    child.call(PostingKit::option(kCode, { u"SD01"_s, u"0001"_s }, true, 0, kToday));
+        kSalesSlipCode, [&] { return std::unique_ptr<TbaseTxnDM>(new SlipEngineThatStops(child.folder)); });
+    child.call(PostingKit::option(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0, kToday));
     ADD_FAILURE() << "the run was not stopped";
 }
 
@@ -986,13 +986,13 @@ TEST(SalesSlipChild, DISABLED_ConfirmsUntilKilled)
 TEST_F(SalesSlipPostingTest, TheRunThatConfirmsTheSlipBillsItOnce)
 {
     fullSlip(u"N"_s);
-    expectBilledOnce({ kCode, { u"SD01"_s, u"0001"_s }, kAllTables, u"COPTG"_s, u"TG023"_s,
+    expectBilledOnce({ kSalesSlipCode, { u"SD01"_s, u"0001"_s }, kAllTables, u"COPTG"_s, u"TG023"_s,
         u"SELECT TA001,TA002,TA003,TA025 FROM ACRTA"_s, u"SalesSlipChild.DISABLED_ConfirmsForTheBill"_s });
 }
 
 TEST(SalesSlipChild, DISABLED_ConfirmsForTheBill)
 {
-    childConfirms<TxnCOPI08>(kCode, { u"SD01"_s, u"0001"_s });
+    childConfirms<TxnCOPI08>(kSalesSlipCode, { u"SD01"_s, u"0001"_s });
 }
 
 // Two processes confirm different two-line slips at once, each its half: a
@@ -1018,7 +1018,7 @@ TEST_F(SalesSlipPostingTest, TwoProcessesConfirmingDifferentSlipsLeaveNoneInProc
     QStringList failed;
     for (int i = 2; i <= kDifferentSlips; i += 2) {
         const QString code = QString::number(i).rightJustified(4, u'0');
-        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, code }, true, 0);
+        const ConfirmOutcome out = confirm(kSalesSlipCode, { u"SD01"_s, code }, true, 0);
         if (!out.verdict)
             failed << code + u": "_s + out.errMsg;
     }
@@ -1049,7 +1049,7 @@ TEST(SalesSlipChild, DISABLED_ConfirmsTheOddSlips)
     for (int i = 1; i <= kDifferentSlips; i += 2) {
         const QString code = QString::number(i).rightJustified(4, u'0');
         const ConfirmOutcome out
-            = child.call(PostingKit::option(kCode, { u"SD01"_s, code }, true, 0, kToday));
+            = child.call(PostingKit::option(kSalesSlipCode, { u"SD01"_s, code }, true, 0, kToday));
         if (!out.verdict)
             failed << code + u": "_s + out.errMsg;
     }
@@ -1066,7 +1066,7 @@ TEST_F(SalesSlipPostingTest, AConfirmThatCannotMarkTheSlipSaysWhy)
 {
     fullSlip(u"N"_s);
     failWrites(u"COPTG"_s, u"UPDATE"_s, u"NEW.TG023='U'"_s, u"database or disk is full"_s);
-    const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0001"_s }, true, 0);
+    const ConfirmOutcome out = confirm(kSalesSlipCode, { u"SD01"_s, u"0001"_s }, true, 0);
     EXPECT_FALSE(out.verdict);
     EXPECT_TRUE(
         out.errMsg.contains(u"單據 SD01-0001 未完成: 單頭鎖定失敗 (LockMaster): database or disk is full"_s))
@@ -1096,7 +1096,7 @@ TEST_F(SalesSlipPostingTest, ARunThatCommitsNoLinePutsTheSlipBack)
         sql(u"UPDATE COPTG SET TG014='AB00000001',TG043='U0'"_s);
         const QString before = row(u"SELECT TG003,TG014,TG023,TG043 FROM COPTG"_s);
         failWrites(u"COPTH"_s, u"UPDATE"_s, u"NEW.TH020<>OLD.TH020"_s);
-        const ConfirmOutcome out = confirm(kCode, { u"SD01"_s, u"0000"_s }, c.confirm, 0);
+        const ConfirmOutcome out = confirm(kSalesSlipCode, { u"SD01"_s, u"0000"_s }, c.confirm, 0);
         EXPECT_FALSE(out.verdict);
         EXPECT_EQ(row(u"SELECT TG003,TG014,TG023,TG043 FROM COPTG"_s), before);
         EXPECT_EQ(value(u"SELECT TH020 FROM COPTH"_s), c.status);
@@ -1107,7 +1107,7 @@ TEST_F(SalesSlipPostingTest, ARunThatCommitsNoLinePutsTheSlipBack)
 TEST_F(SalesSlipPostingTest, APartlyPostedSlipEndsRight)
 {
     fullSlip(u"N"_s);
-    expectPartlyPostedEndsRight({ kCode, { u"SD01"_s, u"0001"_s }, kAllTables, {},
+    expectPartlyPostedEndsRight({ kSalesSlipCode, { u"SD01"_s, u"0001"_s }, kAllTables, {},
         [this](bool) { failWrites(u"COPTH"_s, u"UPDATE"_s, u"NEW.TH003='0002' AND NEW.TH020<>OLD.TH020"_s); },
         u"SELECT TG023 FROM COPTG"_s });
 }
@@ -1149,7 +1149,7 @@ TEST_F(SalesSlipPostingTest, WhichSlipsGetABill)
         slip(u"0002"_s, u"N"_s);
         c.arrange();
         TxnCOPI08 engine;
-        engine.setOption(batchOption(kCode, true, u"SD01"_s, range(u"0001"_s, u"0002"_s)));
+        engine.setOption(batchOption(kSalesSlipCode, true, u"SD01"_s, range(u"0001"_s, u"0002"_s)));
         engine.setDataModule(dm.get());
         bool result = false;
         engine.DoIt(result);

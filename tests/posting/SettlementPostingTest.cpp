@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kReceipt = u"TXNACRI03"_s;
+const QString kSettlementReceipt = u"TXNACRI03"_s;
 const QString kPayment = u"TXNACPI03"_s;
 
 // What differs between a receipt and a payment, as the tests see it.
@@ -24,8 +24,8 @@ struct Side {
     QString dateRefused, overpaymentWord;
 };
 
-const Side kReceiptSide { kReceipt, u"ACRTC"_s, u"ACRTD"_s, u"ACRTA"_s, u"ACRTB"_s, u"TA025"_s, u"TA029"_s,
-    u"TA030"_s, u"TA031"_s, u"TA058"_s, u"TA027"_s, u"TC016"_s, u"MA027"_s, u"MA028"_s,
+const Side kReceiptSide { kSettlementReceipt, u"ACRTC"_s, u"ACRTD"_s, u"ACRTA"_s, u"ACRTB"_s, u"TA025"_s,
+    u"TA029"_s, u"TA030"_s, u"TA031"_s, u"TA058"_s, u"TA027"_s, u"TC016"_s, u"MA027"_s, u"MA028"_s,
     u"收款日期需大於等於應收現行年月及大於應收關帳日期!"_s, u"溢收待抵單"_s };
 const Side kPaymentSide { kPayment, u"ACPTC"_s, u"ACPTD"_s, u"ACPTA"_s, u"ACPTB"_s, u"TA024"_s, u"TA028"_s,
     u"TA029"_s, u"TA030"_s, u"TA048"_s, u"TA026"_s, u"TC015"_s, u"MA029"_s, u"MA030"_s,
@@ -63,7 +63,7 @@ protected:
     // The document's header in status xStatus.
     void document(const Side &xSide, const QString &xType, const QString &xCode, const QString &xStatus)
     {
-        if (xSide.code == kReceipt)
+        if (xSide.code == kSettlementReceipt)
             rows(u"ACRTC"_s, u"TC001,TC002,TC003,TC004,TC008,TC010,TC015,TC016,TC017,FLAG"_s,
                 { { xType, xCode, u"20240301"_s, u"C001"_s, xStatus, u"F1"_s, u"S01"_s, u"N"_s, u"20240301"_s,
                     1 } });
@@ -77,7 +77,7 @@ protected:
         const QString &xKind, double xFactor, const QString &xBillType, const QString &xBill, double xAmount,
         double xLocal, const QString &xStatus, const QString &xRef = QString())
     {
-        const bool receipt = xSide.code == kReceipt;
+        const bool receipt = xSide.code == kSettlementReceipt;
         rows(xSide.lines,
             u"TD001,TD002,TD003,TD004,TD005,TD006,TD007,TD008,TD010,TD011,TD014,TD015,TD016,TD017,TD020,"_s
                 + (receipt ? u"TD021"_s : u"TD022"_s) + u",FLAG"_s,
@@ -108,13 +108,13 @@ void SettlementPostingTest::refusals(const Side &s)
         QString message; // empty: passes
         QString date = u"20240305"_s;
     };
-    const QString t = s.code == kReceipt ? u"6200"_s : u"7100"_s;
+    const QString t = s.code == kSettlementReceipt ? u"6200"_s : u"7100"_s;
     const QString over = u"該["_s + t + u"-B1]已收(付)金額已超過應收(付)金額!"_s;
     auto onBill = [&](const QString &xKind, double xFactor, double xAmount, const QString &xSeq = u"0001"_s) {
         line(s, u"D1"_s, u"0001"_s, xSeq, xKind, xFactor, t, u"B1"_s, xAmount, xAmount, u"N"_s);
     };
     // A line "4" moves a receivable bill by -TD004 x TD014, a payable bill by +TD004 x TD014.
-    const double kind4 = s.code == kReceipt ? -1 : 1;
+    const double kind4 = s.code == kSettlementReceipt ? -1 : 1;
     // A confirmed document with one line of another kind, so that a run has a line.
     auto confirmed
         = [&] { line(s, u"D1"_s, u"0001"_s, u"0009"_s, u"1"_s, 1, QString(), QString(), 1, 1, u"Y"_s); };
@@ -219,7 +219,7 @@ TEST_F(SettlementPostingTest, APartlyPostedDocumentEndsRight)
 {
     for (const Side &side : { kReceiptSide, kPaymentSide }) {
         SCOPED_TRACE(side.code.toStdString());
-        const QString t = side.code == kReceipt ? u"6200"_s : u"7100"_s;
+        const QString t = side.code == kSettlementReceipt ? u"6200"_s : u"7100"_s;
         for (const QString &table : { side.header, side.lines, side.bills })
             rawSql(u"DELETE FROM "_s + table);
         document(side, u"D1"_s, u"0001"_s, u"N"_s);
@@ -251,7 +251,7 @@ TEST_F(SettlementPostingTest, ReceiptRoundTrip)
     line(s, u"RC01"_s, u"R1"_s, u"0004"_s, u"5"_s, 1, u"6900"_s, QString(), 25.5, 777.75, u"N"_s);
     line(s, u"RC01"_s, u"R1"_s, u"0005"_s, u"5"_s, 1, u"6900"_s, u"X9"_s, 10, 305, u"N"_s);
     const QStringList tables { u"ACRTA"_s, u"ACRTB"_s, u"ACRTC"_s, u"ACRTD"_s, u"EPSTF"_s, u"NOTTC"_s };
-    const QStringList left = roundTrip(kReceipt, { u"RC01"_s, u"R1"_s }, tables,
+    const QStringList left = roundTrip(kSettlementReceipt, { u"RC01"_s, u"R1"_s }, tables,
         { u"ACRTC.TC003"_s, u"ACRTC.TC018"_s, u"ACRTA.TA039"_s }, [&] {
             EXPECT_EQ(
                 rowList(
@@ -400,7 +400,7 @@ TEST_F(SettlementPostingTest, AnOverpaymentBillThatCannotBeWrittenFailsItsLine)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Side &s = *c.side;
-        const QString type = s.code == kReceipt ? u"6900"_s : u"7900"_s;
+        const QString type = s.code == kSettlementReceipt ? u"6900"_s : u"7900"_s;
         document(s, u"D1"_s, u"0001"_s, u"N"_s);
         // A line that commits, then the overpayment line with an empty TD007.
         line(s, u"D1"_s, u"0001"_s, u"0001"_s, u"1"_s, 1, QString(), QString(), 1, 1, u"N"_s);
@@ -448,7 +448,7 @@ TEST_F(SettlementPostingTest, LetterOfCreditHeaderOfAReceiptLine)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         rolledBack({ u"EPSTF"_s }, [&] {
-            TUpdateEPSTF updater(kReceipt, dm->ADOConnection1, dm.get());
+            TUpdateEPSTF updater(kSettlementReceipt, dm->ADOConnection1, dm.get());
             QVariant msg;
             EXPECT_TRUE(updater.update(*source(c.sql), c.action, msg, QVariantList { kToday }, userData()));
             EXPECT_EQ(msg.toStringList().value(2), u"RC01 R1 0001"_s);

@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 namespace qntest {
 namespace {
 
-const QString kOrder = u"TXNMOCI02"_s;
-const QString kChange = u"TXNMOCI12"_s;
+const QString kWorkOrder = u"TXNMOCI02"_s;
+const QString kWorkChange = u"TXNMOCI12"_s;
 const QString kBom = u"TXNBOMI04"_s;
 const QString kAsterisks = u"********************"_s;
 
@@ -60,7 +60,7 @@ protected:
 
     ConfirmOutcome changeRun(const QString &xVersion, bool xDo, const QString &xDate = u"20240305"_s)
     {
-        return confirm(kChange, { u"WO51"_s, u"A1"_s, xVersion }, xDo, 0, xDate);
+        return confirm(kWorkChange, { u"WO51"_s, u"A1"_s, xVersion }, xDo, 0, xDate);
     }
 
     // Bill P at version xVersion with components C1 and C2.
@@ -135,7 +135,7 @@ TEST_F(WorkOrderPostingTest, AWorkOrderUnConfirmIsRefusedOnceItMoved)
         restore(tables, fixture);
         if (!c.statement.isEmpty())
             sql(c.statement);
-        expectChecked(confirm(kOrder, { u"WO51"_s, u"A1"_s }, false, 0), false, c.message,
+        expectChecked(confirm(kWorkOrder, { u"WO51"_s, u"A1"_s }, false, 0), false, c.message,
             u"SELECT TA013 FROM MOCTA"_s);
         if (c.message.isEmpty()) {
             EXPECT_EQ(rowList(u"SELECT TB018 FROM MOCTB"_s), (QStringList { u"N"_s, u"N"_s }));
@@ -143,8 +143,8 @@ TEST_F(WorkOrderPostingTest, AWorkOrderUnConfirmIsRefusedOnceItMoved)
         // A confirm is never refused.
         sql(u"UPDATE MOCTA SET TA011='2',TA013='N'"_s);
         sql(u"UPDATE MOCTB SET TB018='N'"_s);
-        expectChecked(
-            confirm(kOrder, { u"WO51"_s, u"A1"_s }, true, 0), true, QString(), u"SELECT TA013 FROM MOCTA"_s);
+        expectChecked(confirm(kWorkOrder, { u"WO51"_s, u"A1"_s }, true, 0), true, QString(),
+            u"SELECT TA013 FROM MOCTA"_s);
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(WorkOrderPostingTest, APartlyPostedDocumentEndsRight)
     {
         SCOPED_TRACE("a change");
         change(u"1"_s, u"N"_s);
-        expectPartlyPostedEndsRight({ kChange, { u"WO51"_s, u"A1"_s, u"1"_s }, tables, {},
+        expectPartlyPostedEndsRight({ kWorkChange, { u"WO51"_s, u"A1"_s, u"1"_s }, tables, {},
             [this](
                 bool) { failWrites(u"MOCTP"_s, u"UPDATE"_s, u"NEW.TP004='NEW' AND NEW.TP019<>OLD.TP019"_s); },
             u"SELECT TO041 FROM MOCTO"_s });
@@ -182,7 +182,7 @@ TEST_F(WorkOrderPostingTest, APartlyPostedDocumentEndsRight)
         sql(u"UPDATE MOCTB SET TB018='N'"_s);
         rows(u"MOCTB"_s, u"TB001,TB002,TB003,TB004,TB005,TB006,TB018,FLAG"_s,
             { { u"WO51"_s, u"A1"_s, u"ZED"_s, 1, 0, u"P1"_s, u"N"_s, 1 } });
-        expectPartlyPostedEndsRight({ kOrder, { u"WO51"_s, u"A1"_s }, tables, {},
+        expectPartlyPostedEndsRight({ kWorkOrder, { u"WO51"_s, u"A1"_s }, tables, {},
             [this](bool) {
                 failWrites(u"MOCTB"_s, u"UPDATE"_s, u"NEW.TB003='PLAIN' AND NEW.TB018<>OLD.TB018"_s);
             },

@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,70 @@ int skipsThatCouldRun(const std::vector<std::string> &skipped)
     return failures;
 }
 
+// Each ctest test runs the cases of its own sources in the executable of its kind:
+// --sources=<its sources, paths under tests/, comma-separated>. --unclaimed=<the sources
+// of every test of the executable> names any case defined elsewhere, which no ctest
+// test would run, and fails if there is one. Returns the exit code, or -1 to go on.
+int selectBySource(int &argc, char **argv)
+{
+    std::string sources;
+    std::string claimed;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--sources=", 0) == 0)
+            sources = arg.substr(10);
+        else if (arg.rfind("--unclaimed=", 0) == 0)
+            claimed = arg.substr(12);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    if (sources.empty() && claimed.empty())
+        return -1;
+    std::vector<std::string> tails;
+    std::stringstream list(sources.empty() ? claimed : sources);
+    for (std::string source; std::getline(list, source, ',');)
+        tails.push_back("/tests/" + source);
+    const auto definedIn = [&tails](const char *file) {
+        const std::string path = file ? file : "";
+        for (const std::string &tail : tails)
+            if (path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
+        return false;
+    };
+    std::string filter;
+    int unclaimed = 0;
+    const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const ::testing::TestSuite &suite = *unit.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t) {
+            const ::testing::TestInfo &info = *suite.GetTestInfo(t);
+            const std::string name = std::string(suite.name()) + "." + info.name();
+            if (definedIn(info.file()))
+                filter += (filter.empty() ? "" : ":") + name;
+            else if (!claimed.empty()) {
+                std::fprintf(
+                    stderr, "FAILED: no test names the source of %s (%s)\n", name.c_str(), info.file());
+                ++unclaimed;
+            }
+        }
+    }
+    if (!claimed.empty())
+        return unclaimed > 0 ? 1 : 0;
+    if (filter.empty()) {
+        std::fprintf(stderr, "FAILED: no case is defined in %s\n", sources.c_str());
+        return 1;
+    }
+    if (GTEST_FLAG_GET(filter) != "*") {
+        std::fprintf(stderr, "--sources and --gtest_filter both choose the cases: give one\n");
+        return 2;
+    }
+    GTEST_FLAG_SET(filter, filter);
+    return -1;
+}
+
 #ifdef QN_TEST_GUI
 // A modal box or dialog no one answers (a test stopped by a failed assertion before it
 // answered it, or a box its check did not expect) fails the test and is closed after a
@@ -123,6 +188,8 @@ int main(int argc, char **argv)
     if (const int writer = qntest::runOtherWriterIfAsked(); writer >= 0)
         return writer;
     ::testing::InitGoogleTest(&argc, argv);
+    if (const int selected = selectBySource(argc, argv); selected >= 0)
+        return selected;
     auto *skips = new SkipRecorder; // owned by the listener list
     ::testing::UnitTest::GetInstance()->listeners().Append(skips);
     QTemporaryDir home;

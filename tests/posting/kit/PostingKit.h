@@ -46,6 +46,12 @@ namespace qntest {
 // The day of the kit's clock.
 inline const QString kToday = u"20240305"_s;
 
+// A value's text with every digit its round trip needs.
+inline QString exactNumber(double xValue)
+{
+    return QString::number(xValue, 'g', 17);
+}
+
 struct ConfirmOutcome {
     bool verdict = false;
     QString errMsg;
