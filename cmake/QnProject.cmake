@@ -104,8 +104,8 @@ endfunction()
 # on the offscreen platform), which the test runs with --sources=<its sources>: each
 # executable compiles its batches once, where one executable per test compiled one
 # batch or more each, with its own header load and template copies.
-# OWN_EXECUTABLE (test_<name>) is for tests that register forms or jobs of their own,
-# which the registry walks of other tests would meet. MOC runs moc over the executable,
+# OWN_EXECUTABLE (test_<name>) is for a test that walks every registered form, which
+# must not meet the forms other tests register. MOC runs moc over the executable,
 # for Q_OBJECT classes of the tests (without them, an executable's moc step and its
 # empty mocs_compilation.cpp cost some 6 CPU seconds for nothing). LIBRARIES, DEPENDS and
 # DEFINITIONS go to the executable. COST, about its seconds, lets ctest start the longest

@@ -51,8 +51,8 @@ int pdfPageCount(const QString &file)
     return int(data.count("/Type /Page") - data.count("/Type /Pages"));
 }
 
-// The shell: records what it is asked to open and starts nothing.
-class RecordingShell : public plat::ShellService {
+// The shell: records what it is asked to open and starts nothing; a wait for a program fails.
+class OpenOnlyShell : public plat::ShellService {
 public:
     bool open(const QString &target, const QStringList &, QString &) override
     {
@@ -189,7 +189,7 @@ protected:
     QString templateFile;
     QString saveFile;
     plat::TemplateReport report;
-    std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+    std::shared_ptr<OpenOnlyShell> shell = std::make_shared<OpenOnlyShell>();
     std::shared_ptr<plat::ShellService> previousShell;
     TdmMIS module;
 };

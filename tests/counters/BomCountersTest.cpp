@@ -4,6 +4,7 @@
 #include "counters/CounterModule.h"
 
 #include "counters/CounterFixture.h"
+#include "data/DataModuleFixture.h"
 #include "platform/NumberText.h"
 #include "platform/db/ScriptBatches.h"
 
@@ -15,13 +16,7 @@ using qntest::shown;
 
 namespace {
 
-void runScript(plat::db::Connection &connection, const QString &relative)
-{
-    QFile file(qntest::sourcePath(u"sql/"_s + relative));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    for (const QString &batch : plat::db::splitScriptBatches(QString::fromUtf8(file.readAll())))
-        connection.execute(batch);
-}
+using qntest::runScript;
 
 struct World : qntest::CounterWorld {
     explicit World(const QStringList &scripts, const QStringList &rows)

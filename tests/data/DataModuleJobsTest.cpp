@@ -13,11 +13,11 @@ using qntest::DataModuleFixture;
 namespace {
 
 // A schedule row: every column the next run reads, with a daily 08:30 default.
-using Row = QMap<QString, QVariant>;
+using JobRow = QMap<QString, QVariant>;
 
-Row dailySchedule()
+JobRow dailySchedule()
 {
-    Row row { { u"JOBID"_s, u"J1"_s }, { u"OK"_s, u"N"_s }, { u"COMPANYID"_s, u"DEMO"_s },
+    JobRow row { { u"JOBID"_s, u"J1"_s }, { u"OK"_s, u"N"_s }, { u"COMPANYID"_s, u"DEMO"_s },
         { u"PROGID"_s, u"TAXPB97"_s }, { u"USERID"_s, u"ADMIN"_s }, { u"STYLE"_s, u"B"_s },
         { u"HHMM"_s, u"0830"_s }, { u"SE101"_s, u"D"_s }, { u"SE102"_s, 1 }, { u"SE104"_s, u"0800"_s },
         { u"SE105"_s, u"1800"_s }, { u"SE106"_s, u"20240101"_s }, { u"SE107"_s, u""_s }, { u"SE108"_s, 5 },
@@ -28,7 +28,7 @@ Row dailySchedule()
     return row;
 }
 
-Row with(Row row, const Row &changes)
+JobRow with(JobRow row, const JobRow &changes)
 {
     for (auto it = changes.begin(); it != changes.end(); ++it)
         row.insert(it.key(), it.value());
@@ -84,7 +84,7 @@ protected:
         messages->clear();
     }
 
-    void insertSchedule(const Row &row)
+    void insertSchedule(const JobRow &row)
     {
         QStringList marks;
         QList<plat::db::BoundValue> values;
@@ -151,13 +151,13 @@ protected:
 
 TEST_F(DataModuleJobs, NextRunOfEachScheduleKind)
 {
-    const Row daily = dailySchedule();
-    const Row hourly = with(daily, { { u"SE101"_s, u"H"_s }, { u"SE102"_s, 2 } });
-    const Row monthly = with(daily, { { u"SE101"_s, u"M"_s } });
-    const Row weekdays = with(daily, { { u"WEEK6"_s, u"N"_s }, { u"WEEK7"_s, u"N"_s } });
+    const JobRow daily = dailySchedule();
+    const JobRow hourly = with(daily, { { u"SE101"_s, u"H"_s }, { u"SE102"_s, 2 } });
+    const JobRow monthly = with(daily, { { u"SE101"_s, u"M"_s } });
+    const JobRow weekdays = with(daily, { { u"WEEK6"_s, u"N"_s }, { u"WEEK7"_s, u"N"_s } });
     struct Case {
         const char *name;
-        Row row;
+        JobRow row;
         QString nowDate, nowTime, date, time;
     };
     const Case cases[] = {

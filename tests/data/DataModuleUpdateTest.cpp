@@ -16,7 +16,7 @@ using qntest::DataModuleFixture;
 namespace {
 
 // The shell: records what it is asked to open and starts nothing.
-class RecordingShell : public plat::ShellService {
+class RecordingUpdateShell : public plat::ShellService {
 public:
     bool open(const QString &target, const QStringList &, QString &) override
     {
@@ -119,7 +119,7 @@ protected:
     const QString own = u"VAZEDADAZOV2"_s;
     const QString ownDate = u"2024/01/15 10:05:00"_s;
     QString program, drives, savedProgram, savedStore;
-    std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+    std::shared_ptr<RecordingUpdateShell> shell = std::make_shared<RecordingUpdateShell>();
     std::shared_ptr<plat::ShellService> savedShell;
     plat::ScopedFixedClock clock { at(2024, 1, 16, 8, 0) };
 };

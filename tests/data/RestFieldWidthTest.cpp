@@ -42,7 +42,7 @@ protected:
     }
 };
 
-struct Case {
+struct WidthCase {
     const char *what;
     QJsonObject values;
     QString keyValue; // TC002 of an insert
@@ -53,7 +53,7 @@ struct Case {
 
 const QString Wide72 = QString(72, u'中');
 
-const Case cases[] = {
+const WidthCase cases[] = {
     { "a name of 15 characters for 10", { { u"TC004"_s, u"ABCDEFGHIJKLMNO"_s } }, u"0005"_s,
         u"XXX COPTC.TC004 value too long: 15 bytes, field width 10 bytes"_s, QString(), QString() },
     { "six Chinese characters are 12 code-page bytes", { { u"TC004"_s, u"中文中文中文"_s } }, u"0005"_s,
@@ -77,7 +77,7 @@ const Case cases[] = {
 
 TEST_F(RestFieldWidth, InsertRefusesAValueLongerThanItsField)
 {
-    for (const Case &c : cases) {
+    for (const WidthCase &c : cases) {
         const QJsonObject r = reply(dm->RESTTableInsert(u"DATA"_s, QString(), u"COPTC"_s, u"TC001,TC002"_s,
             u"A1||"_s + c.keyValue, body(c.values), false));
         const QString message = r.value(u"message"_s).toString();
@@ -97,7 +97,7 @@ TEST_F(RestFieldWidth, InsertRefusesAValueLongerThanItsField)
 
 TEST_F(RestFieldWidth, UpdateRefusesAValueLongerThanItsField)
 {
-    for (const Case &c : cases) {
+    for (const WidthCase &c : cases) {
         if (c.keyValue != u"0005")
             continue; // keys only select the row of an update
         const QJsonObject r = reply(

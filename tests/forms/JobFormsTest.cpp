@@ -20,6 +20,7 @@
 #include "platform/Codepage.h"
 #include "platform/UiServices.h"
 #include "platform/workbook/Workbook.h"
+#include "support/ChosenFile.h"
 #include "upload/TAXZB03Job.h"
 #include "upload/TAXZB04Job.h"
 #include "upload/TAXZB05Job.h"
@@ -792,11 +793,7 @@ TEST_F(JobForms, StorageUploadFramesGiveTheirControls)
 
 namespace {
 
-class ChosenFile : public plat::UiServices {
-public:
-    QString chooseOpenFile(const QString &, const QString &, const QString &) override { return file; }
-    QString file;
-};
+using qntest::ChosenFile;
 
 } // namespace
 

@@ -8,15 +8,15 @@
 
 namespace {
 
-struct Case {
+struct FormatCase {
     const char *fmt;
     QVariantList args;
     const char *expected;
 };
 
-void expectCases(const std::vector<Case> &cases)
+void expectCases(const std::vector<FormatCase> &cases)
 {
-    for (const Case &c : cases)
+    for (const FormatCase &c : cases)
         EXPECT_EQ(plat::format(QString::fromUtf8(c.fmt), c.args), QString::fromUtf8(c.expected))
             << "format(" << c.fmt << ")";
 }

@@ -21,9 +21,9 @@ namespace {
 
 // Stands in for the posting factory: records the option arrays and writes the
 // confirm state as the closing-bill engine would.
-class RecordingHost : public PostingHost {
+class ClosingBillHost : public PostingHost {
 public:
-    explicit RecordingHost(TdmBase *xDm) : m_dm(xDm) { }
+    explicit ClosingBillHost(TdmBase *xDm) : m_dm(xDm) { }
     bool ConfirmByTxnCode(
         const QVariantList &xOption, QObject *, QString &xErrMsg, TDataSet *, QString &) override
     {
@@ -152,7 +152,7 @@ TEST_F(ClosingBillSave, ADuplicateKeyOnCoptlKeepsTheBillForCorrection)
 TEST_F(ClosingBillSave, VetoesLeaveThePostingHostUncalled)
 {
     dm->ADOConnection1.execute(u"INSERT INTO CMSMQ (MQ001,MQ002,MQ003) VALUES ('6200','銷退結帳','62')"_s);
-    RecordingHost host(dm.get());
+    ClosingBillHost host(dm.get());
     RegisterPostingHost(&host);
     const struct Case {
         TConfirmAction action;
@@ -201,7 +201,7 @@ TEST_F(ClosingBillSave, ConfirmingGoesThroughThePostingHostVoidingDoesNot)
     EXPECT_FALSE(f->Confirm(daConfirm)); // no posting host yet
     EXPECT_EQ(texts(), QStringList { PostingNotAvailableText() });
 
-    RecordingHost host(dm.get());
+    ClosingBillHost host(dm.get());
     RegisterPostingHost(&host);
     EXPECT_TRUE(f->Confirm(daConfirm));
     EXPECT_EQ(stored(u"TA025"_s), u"Y"_s);

@@ -56,7 +56,7 @@ QString earlierTable(const QString &script, const QString &droppedColumn)
     return lines.join(u'\n');
 }
 
-void writeScript(const QString &file, const QString &text)
+void writeShellScript(const QString &file, const QString &text)
 {
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
@@ -146,13 +146,13 @@ TEST_F(SchemaUpgradeTest, ColumnsComeAsTheScriptDeclaresThemOrAreReported)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(install()).removeRecursively();
-        writeScript(sql + u"/erp/QNUPG.SQL"_s, earlier);
+        writeShellScript(sql + u"/erp/QNUPG.SQL"_s, earlier);
         run(sql);
         if (c.rows) {
             plat::db::Connection demo(company());
             demo.execute(u"INSERT INTO QNUPG (K,A) VALUES ('K1','a')"_s);
         }
-        writeScript(sql + u"/erp/QNUPG.SQL"_s, later);
+        writeShellScript(sql + u"/erp/QNUPG.SQL"_s, later);
         const setup::EmbeddedSetup upgrade = run(sql);
         EXPECT_EQ(upgrade.changes(), c.added);
         EXPECT_EQ(upgrade.problems(), c.problems);

@@ -20,6 +20,7 @@
 #include "shell/SYSAI80.h"
 #include "shell/SYSPI84.h"
 #include "shell/SYSPQ81.h"
+#include "support/ChosenFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,11 +40,7 @@ namespace {
 
 using RecordingShell = qntest::OpenedAddresses;
 
-class ChosenFile : public plat::UiServices {
-public:
-    QString chooseOpenFile(const QString &, const QString &, const QString &) override { return file; }
-    QString file;
-};
+using qntest::ChosenFile;
 
 // Opens the help maintenance as the main window would, without a screen.
 class HelpMain : public QObject, public MainFormDispatch {

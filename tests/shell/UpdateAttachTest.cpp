@@ -14,6 +14,7 @@
 #include "platform/Process.h"
 #include "platform/SettingsStore.h"
 #include "platform/UiServices.h"
+#include "support/ChosenFile.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -396,11 +397,7 @@ public:
     QVariantList invalidated;
 };
 
-class PresetFile : public plat::UiServices {
-public:
-    QString chooseOpenFile(const QString &, const QString &, const QString &) override { return file; }
-    QString file;
-};
+using PresetFile = qntest::ChosenFile;
 
 class AttachManager : public qntest::DataModuleFixture {
 protected:

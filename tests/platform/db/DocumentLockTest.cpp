@@ -19,7 +19,7 @@ using namespace plat::db;
 
 namespace {
 
-const QString kKey = u"STKTA|TA|0001"_s;
+const QString kLockKey = u"STKTA|TA|0001"_s;
 
 struct FileState {
     uid_t owner = 0;
@@ -46,7 +46,7 @@ protected:
     QString lockFile() const { return databaseFile() + u"-locks"_s; }
     std::unique_ptr<DocumentLock> take(const QList<const void *> &xRuns)
     {
-        return DocumentLock::tryAcquire(connection, u"DEMO"_s, kKey, xRuns);
+        return DocumentLock::tryAcquire(connection, u"DEMO"_s, kLockKey, xRuns);
     }
     qntest::SqliteServer server;
     Connection connection;
