@@ -79,6 +79,17 @@ function(qn_test_flags target)
   endif()
 endfunction()
 
+# qn_own_moc(<target>): the target's moc runs over the project's include folder only
+# (cmake/moc-own-includes.in), and beside the compiles of the libraries it links rather
+# than after them.
+function(qn_own_moc target)
+  set(wrapper ${PROJECT_BINARY_DIR}/moc-own-includes)
+  get_target_property(QN_REAL_MOC Qt6::moc LOCATION)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc-own-includes.in ${wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper} AUTOGEN_ORIGIN_DEPENDS OFF)
+endfunction()
+
 # qn_test_executable(<target> [NEEDS_GUI]): a test executable on the tests' entry and
 # precompiled header; NEEDS_GUI links the widget library and starts a widget application.
 function(qn_test_executable target)
@@ -101,9 +112,9 @@ endfunction()
 #             [LIBRARIES <libraries...>] [DEPENDS <targets...>] [DEFINITIONS <definitions...>])
 # One ctest test, <name>, running the cases of its sources. Their executable is the one
 # of their kind, test_nogui or test_gui (NEEDS_GUI: it links the widget library and runs
-# on the offscreen platform), which the test runs with --sources=<its sources>: each
-# executable compiles its batches once, where one executable per test compiled one
-# batch or more each, with its own header load and template copies.
+# on the offscreen platform), which the test runs with --sources=<its sources>: the tests
+# of a kind share their batches, each batch loading the precompiled header and copying
+# the templates it uses once.
 # OWN_EXECUTABLE (test_<name>) is for a test that walks every registered form, which
 # must not meet the forms other tests register. MOC runs moc over the executable,
 # for Q_OBJECT classes of the tests (without them, an executable's moc step and its
@@ -134,6 +145,7 @@ function(qn_add_test name)
   endforeach()
   if(ARG_MOC)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    qn_own_moc(${target})
   endif()
   if(ARG_LIBRARIES)
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})

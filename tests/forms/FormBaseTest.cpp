@@ -279,3 +279,5 @@ TEST_F(FormBase, DialogBindsItsDataControlsToTheDataSource)
 }
 
 #include "FormBaseTest.moc"
+// The fixture's meta-object code, compiled here rather than in a translation unit of its own.
+#include "moc_FormFixture.cpp"
