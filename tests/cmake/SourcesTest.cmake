@@ -19,6 +19,7 @@ endfunction()
 # The cases of CallWork only, none of the source's neighbours.
 qn_case(one-source 0 "^CallWork\\.\n(  [A-Za-z]+\n)+$" --sources=core/CallWorkTest.cpp --gtest_list_tests)
 qn_case(no-cases 1 "FAILED: no case is defined in core/CallWorkTest.h" --sources=core/CallWorkTest.h)
+qn_case(no-sources 1 "FAILED: no case is defined in \n" --sources=)
 qn_case(unclaimed 1 "FAILED: no test names the source of [A-Za-z]+\\.[A-Za-z]+ \\(/" --unclaimed=core/CallWorkTest.cpp)
 qn_case(with-a-filter 2 "give one" --sources=core/CallWorkTest.cpp --gtest_filter=CallWork.*)
 

@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,8 +76,8 @@ int skipsThatCouldRun(const std::vector<std::string> &skipped)
 // test would run, and fails if there is one. Returns the exit code, or -1 to go on.
 int selectBySource(int &argc, char **argv)
 {
-    std::string sources;
-    std::string claimed;
+    std::optional<std::string> sources;
+    std::optional<std::string> claimed;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -89,10 +90,10 @@ int selectBySource(int &argc, char **argv)
     }
     argc = kept;
     argv[argc] = nullptr;
-    if (sources.empty() && claimed.empty())
+    if (!sources && !claimed)
         return -1;
     std::vector<std::string> tails;
-    std::stringstream list(sources.empty() ? claimed : sources);
+    std::stringstream list(claimed ? *claimed : *sources);
     for (std::string source; std::getline(list, source, ',');)
         tails.push_back("/tests/" + source);
     const auto definedIn = [&tails](const char *file) {
@@ -112,17 +113,17 @@ int selectBySource(int &argc, char **argv)
             const std::string name = std::string(suite.name()) + "." + info.name();
             if (definedIn(info.file()))
                 filter += (filter.empty() ? "" : ":") + name;
-            else if (!claimed.empty()) {
+            else if (claimed) {
                 std::fprintf(
                     stderr, "FAILED: no test names the source of %s (%s)\n", name.c_str(), info.file());
                 ++unclaimed;
             }
         }
     }
-    if (!claimed.empty())
+    if (claimed)
         return unclaimed > 0 ? 1 : 0;
     if (filter.empty()) {
-        std::fprintf(stderr, "FAILED: no case is defined in %s\n", sources.c_str());
+        std::fprintf(stderr, "FAILED: no case is defined in %s\n", sources->c_str());
         return 1;
     }
     if (GTEST_FLAG_GET(filter) != "*") {
