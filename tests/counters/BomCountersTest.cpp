@@ -6,9 +6,7 @@
 #include "counters/CounterFixture.h"
 #include "data/DataModuleFixture.h"
 #include "platform/NumberText.h"
-#include "platform/db/ScriptBatches.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 using qntest::CounterFixture;

@@ -29,7 +29,7 @@ protected:
     {
         const QString type = xKey.isEmpty() ? QString() : u"LN01"_s;
         const QString code = xKey.isEmpty() ? QString() : u"0001"_s;
-        const QString packages = QString::number(xPackages, 'g', 17);
+        const QString packages = exactNumber(xPackages);
         if (xCode == u"TXNINVI12")
             return u"SELECT 'ITEM1' AS TI004, '%1' AS TI014, '%2' AS TI015, '%3' AS TI016, %4 AS TI023"_s.arg(
                 type, code, xKey, packages);

@@ -397,7 +397,7 @@ public:
     QVariantList invalidated;
 };
 
-using PresetFile = qntest::ChosenFile;
+using qntest::ChosenFile;
 
 class AttachManager : public qntest::DataModuleFixture {
 protected:
@@ -449,7 +449,7 @@ protected:
 
     plat::ScopedFixedClock clock { QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)) };
     std::shared_ptr<AttachService> service;
-    std::shared_ptr<PresetFile> picker = std::make_shared<PresetFile>();
+    std::shared_ptr<ChosenFile> picker = std::make_shared<ChosenFile>();
     std::shared_ptr<plat::UiServices> previousUi;
     ScopedShell shell;
 };
