@@ -13,8 +13,10 @@
 #include "platform/db/SqliteSession.h"
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -42,6 +44,52 @@ inline QString companyScript(const QString &table)
             return script;
     return u"erp/"_s + table + u".SQL"_s;
 }
+
+// Databases made by creation scripts, kept once per process under the scripts
+// that made them: a later fixture that makes the same ones gets a copy of their
+// files (the bytes the scripts wrote; the scripts read no clock) instead of
+// running the scripts again, which took most of a short test's time.
+class MadeDatabases {
+public:
+    // Copies the files of xDatabases kept under xScripts into xFolder; false when none are kept.
+    static bool copy(const QString &xScripts, const QString &xFolder, const QStringList &xDatabases)
+    {
+        const QString kept = folderOf(xScripts);
+        return QFileInfo::exists(kept + u"/made"_s) && copyFiles(kept, xFolder, xDatabases);
+    }
+    // Keeps the files of xDatabases in xFolder under xScripts.
+    static void keep(const QString &xScripts, const QString &xFolder, const QStringList &xDatabases)
+    {
+        const QString kept = folderOf(xScripts);
+        if (kept.isEmpty() || !QDir().mkpath(kept) || !copyFiles(xFolder, kept, xDatabases))
+            return;
+        QFile made(kept + u"/made"_s);
+        if (made.open(QIODevice::WriteOnly))
+            made.close();
+    }
+
+private:
+    static QString folderOf(const QString &xScripts)
+    {
+        static QTemporaryDir root;
+        if (!root.isValid())
+            return QString();
+        return root.path() + u'/'
+            + QString::fromLatin1(
+                QCryptographicHash::hash(xScripts.toUtf8(), QCryptographicHash::Sha1).toHex());
+    }
+    static bool copyFiles(const QString &xFrom, const QString &xTo, const QStringList &xDatabases)
+    {
+        for (const QString &database : xDatabases)
+            for (const QString &suffix : { QString(), u"-wal"_s }) {
+                const QString from = plat::db::sqliteDatabaseFile(xFrom, database) + suffix;
+                if (QFileInfo::exists(from)
+                    && !QFile::copy(from, plat::db::sqliteDatabaseFile(xTo, database) + suffix))
+                    return false;
+            }
+        return true;
+    }
+};
 
 // The data module of the tests: the installation checks and the common
 // parameters are kept out of the way until their own steps build them.
@@ -92,6 +140,8 @@ protected:
     // The system tables and the company tables the fixture creates.
     virtual QStringList systemTables() const { return { u"OpenWin"_s, u"SYSMSG"_s, u"SYSKD"_s, u"DSCMB"_s }; }
     virtual QStringList companyTables() const { return { u"CMSMA"_s, u"CMSML"_s, u"CMSKB"_s }; }
+    // Scripts under sql/ run on the system database after its tables' own.
+    virtual QStringList moreSystemScripts() const { return {}; }
 
     void SetUp() override
     {
@@ -105,16 +155,28 @@ protected:
         glb.glb.InstallPath = root.path() + u"/install/"_s;
         glb.glb.MyDataPath = root.path() + u"/install/MyData/"_s;
         glb.glb.ExeFile = u"VAZEDADAZOV2"_s;
-        ASSERT_TRUE(plat::db::createSqliteDatabase(dataFolder, u"SYS"_s));
-        ASSERT_TRUE(plat::db::createSqliteDatabase(dataFolder, u"DEMO"_s));
-        {
-            plat::db::Connection system(connectionString(u"SYS"_s));
-            for (const QString &table : systemTables())
-                runScript(system, u"install/CREATE_"_s + table + u".SQL"_s);
-            plat::db::Connection company(connectionString(u"DEMO"_s));
-            for (const QString &table : companyTables())
-                runScript(company, companyScript(table));
-            company.execute(u"INSERT INTO CMSML (ML001,ML002) VALUES ('C01','DEMO')"_s);
+        QStringList systemScripts;
+        for (const QString &table : systemTables())
+            systemScripts << u"install/CREATE_"_s + table + u".SQL"_s;
+        systemScripts << moreSystemScripts();
+        QStringList companyScripts;
+        for (const QString &table : companyTables())
+            companyScripts << companyScript(table);
+        const QString scripts = systemScripts.join(u',') + u'|' + companyScripts.join(u',');
+        if (!MadeDatabases::copy(scripts, dataFolder, { u"SYS"_s, u"DEMO"_s })) {
+            ASSERT_TRUE(plat::db::createSqliteDatabase(dataFolder, u"SYS"_s));
+            ASSERT_TRUE(plat::db::createSqliteDatabase(dataFolder, u"DEMO"_s));
+            {
+                plat::db::Connection system(connectionString(u"SYS"_s));
+                for (const QString &script : systemScripts)
+                    runScript(system, script);
+                plat::db::Connection company(connectionString(u"DEMO"_s));
+                for (const QString &script : companyScripts)
+                    runScript(company, script);
+                company.execute(u"INSERT INTO CMSML (ML001,ML002) VALUES ('C01','DEMO')"_s);
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            MadeDatabases::keep(scripts, dataFolder, { u"SYS"_s, u"DEMO"_s });
         }
         ASSERT_TRUE(plat::db::writeUdl(exePath + u"SYS.UDL"_s, connectionString(u"SYS"_s)));
         savedProgramEnd = TdmBase::programEnd;

@@ -191,15 +191,20 @@ QStringList PostingKit::companyTables() const
     return tables;
 }
 
+QStringList PostingKit::moreSystemScripts() const
+{
+    // The numbered messages as an installation has them.
+    QStringList scripts { u"schema/system/MSGCHT.SQL"_s };
+    const QDir seeds(sourcePath(u"sql/seed/system"_s));
+    for (const QString &file : seeds.entryList({ u"MSGCHT_*.SQL"_s }, QDir::Files, QDir::Name))
+        scripts << u"seed/system/"_s + file;
+    return scripts;
+}
+
 void PostingKit::SetUp()
 {
     clock = std::make_unique<plat::ScopedFixedClock>(QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     DataModuleFixture::SetUp();
-    runScript(dm->SysConnection, u"schema/system/MSGCHT.SQL"_s);
-    // The numbered messages as an installation has them.
-    const QDir seeds(sourcePath(u"sql/seed/system"_s));
-    for (const QString &file : seeds.entryList({ u"MSGCHT_*.SQL"_s }, QDir::Files, QDir::Name))
-        runScript(dm->SysConnection, u"seed/system/"_s + file);
     silentCalls.clear();
     SilentUpdaterCalls()
         = [this](const QString &xCode, const QString &xUpdater) { silentCalls << xCode + u' ' + xUpdater; };

@@ -261,6 +261,7 @@ protected:
     virtual QStringList erpTables() const { return {}; }
     QStringList systemTables() const override;
     QStringList companyTables() const override;
+    QStringList moreSystemScripts() const override;
     void SetUp() override;
     void TearDown() override;
 
