@@ -43,11 +43,34 @@ option(QN_UNITY_BUILD "Compile the libraries' and tests' sources in batches" OFF
 set(QN_UNITY_BATCH_SIZE 48 CACHE STRING "Sources per batch of a batched build")
 set(QN_TEST_UNITY_BATCH_SIZE 48 CACHE STRING "Test sources per batch of a batched build")
 
+# qn_batches(<target> <size>): the target's sources in batches of about <size> when
+# QN_UNITY_BUILD is on, evened out once all its sources are known (the end of the
+# configure): none of them a small remainder that pays a whole batch's start (the
+# precompiled header, its own copies of the templates) for a few sources.
+function(qn_batches target size)
+  if(QN_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+    # A deferred call's arguments are read when it runs: the values go in now.
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL qn_even_batches [[${target}]] ${size})")
+  endif()
+endfunction()
+
+function(qn_even_batches target size)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  # The whole number of batches nearest to count / size, at least one.
+  math(EXPR batches "(2 * ${count} + ${size}) / (2 * ${size})")
+  if(batches GREATER 1)
+    math(EXPR even "(${count} + ${batches} - 1) / ${batches}")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${even})
+  endif()
+endfunction()
+
 # Test sources in batches when QN_UNITY_BUILD is on.
 function(qn_test_batches target)
-  if(QN_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QN_TEST_UNITY_BATCH_SIZE})
-  endif()
+  qn_batches(${target} ${QN_TEST_UNITY_BATCH_SIZE})
 endfunction()
 
 function(qn_target_defaults target)
@@ -57,6 +80,10 @@ function(qn_target_defaults target)
   if(QN_UNITY_BUILD)
     # A batch includes its sources, so GCC takes their anonymous namespaces for a header's.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # A batch's heap grows to a few GB: GCC's collector, set to run at every growth of a
+    # few tens of percent, sweeps it many times over. Run seldom, it takes a fortieth fewer
+    # CPU seconds for a quarter more memory per compile.
+    target_compile_options(${target} PRIVATE --param=ggc-min-expand=1000 --param=ggc-min-heapsize=4194304)
   endif()
   if(NOT QN_DEBUG_INFO)
     target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-g0>)
