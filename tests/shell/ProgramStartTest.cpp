@@ -3,6 +3,7 @@
 // end (no dialog nobody can see) with its reason on standard error and an exit
 // code that tells failure from success; the second-instance key of an installation.
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 #include "shell/SingleInstance.h"
 #include "support/DemoScale.h"
 #include "support/SmallFileSystem.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QPair>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,25 +39,50 @@ struct ProgramRun {
 class ProgramStart : public ::testing::Test {
 protected:
     // An installation made by the setup program, with the program copied into
-    // its BIN folder (the program finds its installation beside itself).
+    // its BIN folder (the program finds its installation beside itself). The setup
+    // runs once in the process; each test gets a copy of what it made, its system
+    // database's link (the only text naming the folder) pointed at the copy.
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        QProcess setup;
-        setup.setProcessEnvironment(environment());
-        setup.setProcessChannelMode(QProcess::MergedChannels);
-        setup.start(QString::fromUtf8(QN_SETUP_PROGRAM), { install(), qntest::sourcePath(u"sql"_s) });
-        ASSERT_TRUE(setup.waitForFinished(120000) && setup.exitCode() == 0) << setup.readAll().toStdString();
+        const auto &[made, failed] = madeInstallation();
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        QProcess copy;
+        copy.setProcessChannelMode(QProcess::MergedChannels);
+        copy.start(u"cp"_s, { u"-a"_s, made + u"/."_s, install() });
+        ASSERT_TRUE(copy.waitForFinished(60000) && copy.exitCode() == 0) << copy.readAll().toStdString();
+        const QString udl = install() + u"/BIN/SYS.UDL"_s;
+        const QString link = plat::db::readUdl(udl);
+        ASSERT_TRUE(link.contains(made)) << link.toStdString();
+        ASSERT_TRUE(plat::db::writeUdl(udl, QString(link).replace(made, install())));
         ASSERT_TRUE(QFile::copy(QString::fromUtf8(QN_PROGRAM), install() + u"/BIN/vazedadazoV2"_s));
     }
 
-    QProcessEnvironment environment() const
+    // The folder the setup program made its installation in, or why it could not.
+    static const QPair<QString, QString> &madeInstallation()
+    {
+        static QTemporaryDir folder;
+        static const QPair<QString, QString> made = []() -> QPair<QString, QString> {
+            const QString install = folder.path() + u"/install"_s;
+            QProcess setup;
+            setup.setProcessEnvironment(environmentIn(folder.path(), false));
+            setup.setProcessChannelMode(QProcess::MergedChannels);
+            setup.start(QString::fromUtf8(QN_SETUP_PROGRAM), { install, qntest::sourcePath(u"sql"_s) });
+            if (!folder.isValid() || !setup.waitForFinished(120000) || setup.exitCode() != 0)
+                return { install, u"the setup program failed: "_s + QString::fromUtf8(setup.readAll()) };
+            return { install, QString() };
+        }();
+        return made;
+    }
+
+    QProcessEnvironment environment() const { return environmentIn(root.path(), withoutDisplay); }
+    static QProcessEnvironment environmentIn(const QString &xRoot, bool xWithoutDisplay)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QN_ADMIN_PASSWORD"_s, kPassword);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        env.insert(u"XDG_CONFIG_HOME"_s, root.path() + u"/config"_s);
-        if (withoutDisplay)
+        env.insert(u"XDG_CONFIG_HOME"_s, xRoot + u"/config"_s);
+        if (xWithoutDisplay)
             for (const QString &name : { u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s })
                 env.remove(name);
         return env;
