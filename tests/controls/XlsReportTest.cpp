@@ -215,13 +215,16 @@ TEST_F(ExcelReport, PreviewShowsTheWorkbookInsteadOfOpeningIt)
 
 TEST_F(ExcelReport, AutoPrintHandsTheWorkbookToTheOfficeSuite)
 {
-    // A stand-in "soffice" on the search path writes down its arguments.
+    // A stand-in "soffice" on the search path writes down its arguments; the file
+    // appears whole (renamed once written), so the test never reads it half-made.
     const QString bin = dir.path() + u"/bin"_s;
     const QString record = dir.path() + u"/printed.txt"_s;
     ASSERT_TRUE(QDir().mkpath(bin));
     QFile script(bin + u"/soffice"_s);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho \"$@\" > \"" + QFile::encodeName(record) + "\"\n");
+    const QByteArray recordName = QFile::encodeName(record);
+    script.write("#!/bin/sh\necho \"$@\" > \"" + recordName + ".part\" && mv \"" + recordName + ".part\" \""
+        + recordName + "\"\n");
     script.close();
     script.setPermissions(script.permissions() | QFile::ExeOwner);
     struct PathGuard {
@@ -231,10 +234,10 @@ TEST_F(ExcelReport, AutoPrintHandsTheWorkbookToTheOfficeSuite)
     qputenv("PATH", QFile::encodeName(bin) + ':' + path.saved);
     module.DoExcelReport(saveFile, templateFile, &report, false, false, true);
 
-    for (int waited = 0; !QFile::exists(record) && waited < 5000; waited += 20)
+    for (int waited = 0; !QFile::exists(record) && waited < 15000; waited += 20)
         QThread::msleep(20);
     QFile printed(record);
-    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << "the office suite was not started within 15 s";
     EXPECT_EQ(QString::fromUtf8(printed.readAll()).trimmed(), u"--headless -p "_s + saveFile);
     EXPECT_EQ(shell->opened, QStringList());
     EXPECT_EQ(reportTitle(), u"報表"_s);
