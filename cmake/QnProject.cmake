@@ -81,8 +81,8 @@ function(qn_target_defaults target)
     # A batch includes its sources, so GCC takes their anonymous namespaces for a header's.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     # A batch's heap grows to a few GB: GCC's collector, set to run at every growth of a
-    # few tens of percent, sweeps it many times over. Run seldom, it takes a fortieth fewer
-    # CPU seconds for a quarter more memory per compile.
+    # few tens of percent, sweeps it many times over. Run seldom, it takes 2% fewer CPU
+    # seconds alone and 5 to 16% beside other compiles, for a quarter more memory per compile.
     target_compile_options(${target} PRIVATE --param=ggc-min-expand=1000 --param=ggc-min-heapsize=4194304)
   endif()
   if(NOT QN_DEBUG_INFO)
