@@ -31,6 +31,10 @@
 #include <initializer_list>
 
 class QN_CORE_EXPORT ReceiveJob : public BatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit ReceiveJob(TdmBase *xDm);
 

@@ -15,6 +15,10 @@
 class MigElement;
 
 class QN_CORE_EXPORT TAXPB81Job : public BatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit TAXPB81Job(TdmBase *xDm);
 

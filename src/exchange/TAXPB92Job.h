@@ -6,6 +6,10 @@
 #include "exchange/ReceiveJob.h"
 
 class QN_CORE_EXPORT TAXPB92Job : public ReceiveJob {
+protected:
+    // Marks the vouchers of any month it receives an answer for.
+    VoucherPeriod VoucherMonths() override { return { VoucherUse::Reads }; }
+
 public:
     explicit TAXPB92Job(TdmBase *xDm);
 

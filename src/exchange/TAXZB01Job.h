@@ -8,6 +8,10 @@
 #include "exchange/ReceiveJob.h"
 
 class QN_CORE_EXPORT TAXZB01Job : public ReceiveJob {
+protected:
+    // Marks the vouchers of any month it receives an answer for.
+    VoucherPeriod VoucherMonths() override { return { VoucherUse::Reads }; }
+
 public:
     TAXZB01Job(TdmBase *xDm, const QString &xCode);
 

@@ -15,6 +15,10 @@
 #include "mig/MigBatchJob.h"
 
 class QN_CORE_EXPORT TAXZB02Job : public MigBatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     TAXZB02Job(TdmBase *xDm, const QString &xCode);
 

@@ -176,7 +176,7 @@ bool BatchJob::Execute(bool xClearResult)
     const QString database = plat::trim(FDBName).isEmpty() ? BatchConnect.currentDatabase() : FDBName;
     PeriodTurn turn(BatchConnect, database);
     m_turnCaller = caller;
-    if (!turnTaken(turn, vouchers)) {
+    if (!enterPeriod(turn, vouchers)) {
         finishRun();
         return false;
     }

@@ -254,6 +254,8 @@ private:
 
     // ===== The run's turn over its months (BatchJobTurn.cpp; the turn: PeriodTurn.h)
 public:
+    // What the job says it does with vouchers (VoucherMonths' use), for the registry's test.
+    VoucherUse DeclaredVoucherUse() { return VoucherMonths().use; }
     // The longest an unattended run waits for another run's turn (seconds): the site
     // parameter "_UNATTENDED_WAIT_SEC", 1800 when it is not set.
     int UnattendedWaitSeconds();
@@ -268,14 +270,18 @@ protected:
     // several: a later run waits for the earlier to end (saying so, its stop honoured).
     virtual std::pair<QString, QString> PeriodMonths() { return {}; }
     // What a run does with the vouchers of which months (PeriodTurn.h): runs that
-    // rewrite them and runs that make an output of them never meet over a month, and
-    // an output over months a rewriting run left half made is refused. Read once
-    // MakeMainSQL has taken the options, as PeriodMonths.
-    virtual VoucherPeriod VoucherMonths() { return {}; }
-    // The refusal of an output over half-made voucher months, said (an error line and
-    // box); false then. The driver asks it before the route unless the job sets
+    // write them and runs that make an output of them never meet over a month, and
+    // a run over months another job left half made is refused. Read once MakeMainSQL
+    // has taken the options, as PeriodMonths. Every job says it (None when it touches
+    // no voucher): the job registry's test refuses one that does not.
+    virtual VoucherPeriod VoucherMonths() { return { VoucherUse::Unsaid }; }
+    // For a job that touches no voucher.
+    static VoucherPeriod NoVouchers() { return { VoucherUse::None }; }
+    // Whether the run's months are half made by a job other than its own and those of
+    // xRunAgain (jobs it runs itself over them first): the refusal is then said (an
+    // error line and box). The driver asks it before the route unless the job sets
     // FChecksPeriodItself (a job that first runs the jobs that rewrite them).
-    bool WholePeriod();
+    bool HalfMadeRefused(const QStringList &xRunAgain = {});
     bool FChecksPeriodItself = false;
     // The name runs take turns under: PRID unless jobs that write the same rows share one.
     QString FPeriodName;
@@ -287,13 +293,14 @@ private:
     // Waits until no other run of the job holds one of its months; false when stopped
     // meanwhile or the turn cannot be asked for (said in the lines).
     bool takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
-    // The turn taken and held by the run, its vouchers' months whole (WholePeriod) or
-    // marked as rewritten; false when the run cannot go on (said in the lines).
-    bool turnTaken(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
+    // The run enters its period: its turn taken, its vouchers' months not half made by
+    // another job (HalfMadeRefused), and marked when it rewrites them; false when the run
+    // cannot go on (said in the lines).
+    bool enterPeriod(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
     // The run's turn still held (looked at every so often); otherwise said, once.
     bool turnHeld();
     // A run that rewrote its months and reached its end (xOk, neither stopped nor ended
-    // early) clears their mark.
+    // early, not every document failed) clears its marks over them.
     void turnEnded(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, bool xOk);
 
     // ===== The routes and the walk of the documents (BatchJobWalk.cpp; their groups: DocumentGroup.h)

@@ -41,13 +41,11 @@ bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
 {
     const auto [from, to] = PeriodMonths();
     const MonthSpan months = from.isEmpty() && to.isEmpty() ? MonthSpan() : MonthSpan::of(from, to);
-    if (months.isEmpty() && xVouchers.use == VoucherUse::None)
+    if (months.isEmpty() && !xVouchers.uses())
         return true;
     const QString name = FPeriodName.isEmpty() ? PRID : FPeriodName;
     const QString period
-        = (xVouchers.use == VoucherUse::None ? months
-                                             : MonthSpan::of(xVouchers.first, xVouchers.last).united(months))
-              .text();
+        = (!xVouchers.uses() ? months : MonthSpan::of(xVouchers.first, xVouchers.last).united(months)).text();
     QElapsedTimer waited;
     waited.start();
     bool said = false;
@@ -104,14 +102,13 @@ bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
     }
 }
 
-bool BatchJob::turnTaken(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
+bool BatchJob::enterPeriod(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
 {
     if (!takePeriodTurn(xTurn, xVouchers))
         return false;
     m_turn = &xTurn;
     m_turnChecked.start();
-    if (xVouchers.use != VoucherUse::None && xVouchers.use != VoucherUse::Rewrites && !FChecksPeriodItself
-        && !WholePeriod())
+    if (xVouchers.uses() && !FChecksPeriodItself && HalfMadeRefused())
         return false;
     if (xVouchers.use == VoucherUse::Rewrites) {
         try {
@@ -125,22 +122,22 @@ bool BatchJob::turnTaken(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
     return true;
 }
 
-bool BatchJob::WholePeriod()
+bool BatchJob::HalfMadeRefused(const QStringList &xRunAgain)
 {
     if (!m_turn)
-        return true;
+        return false;
     QString refusal;
     try {
-        refusal = m_turn->halfMade(VoucherMonths());
+        refusal = m_turn->halfMade(VoucherMonths(), PRID, xRunAgain);
     } catch (const std::exception &e) {
         refusal = LangText(u"無法讀取重新產生中之期間: "_s, u"the marked periods cannot be read: "_s)
             + plat::errorText(e);
     }
     if (refusal.isEmpty())
-        return true;
+        return false;
     addResult(u"XXX "_s + refusal);
     ShowMessage(refusal);
-    return false;
+    return true;
 }
 
 bool BatchJob::turnHeld()
@@ -162,9 +159,10 @@ bool BatchJob::turnHeld()
 void BatchJob::turnEnded(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, bool xOk)
 {
     // A run stopped, signalled, ended early (its walk or its work in steps) or failed whole
-    // leaves its months marked.
+    // (before its first document, or every document) leaves its months marked.
     const bool stopped = m_stopSaid || plat::terminationSignal() != 0 || (m_stopRequested && AllowStop);
-    if (xVouchers.use == VoucherUse::Rewrites && xOk && !stopped && !m_endedEarly) {
+    const bool failedWhole = FCommits == 0 && (FRollBacks > 0 || ErrorLineCount() > 0);
+    if (xVouchers.use == VoucherUse::Rewrites && xOk && !stopped && !m_endedEarly && !failedWhole) {
         try {
             xTurn.markEnded(xVouchers, PRID);
         } catch (const std::exception &e) {

@@ -28,6 +28,10 @@ QN_CORE_EXPORT bool DesktopShutdownCommand(
     const QString &commandLine, TDesktopCommand &command, QString &error);
 
 class QN_CORE_EXPORT ShutdownJob : public BatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit ShutdownJob(TdmBase *xDm);
 

@@ -9,6 +9,10 @@
 #include "jobs/BatchJob.h"
 
 class QN_CORE_EXPORT UTYJB12Job : public BatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit UTYJB12Job(TdmBase *xDm);
 

@@ -73,8 +73,12 @@ bool AllowanceJob::StageAllowance()
         QVariantList { qryMain.fieldByName(u"MC001"_s).asString(), qryMain.fieldByName(u"MC002"_s).asString(),
             qryMain.fieldByName(u"MC006"_s).asString() },
         0, true);
-    if (SelectTAXMD.isEmpty())
+    if (SelectTAXMD.isEmpty()) {
+        // Counted and named: the voucher holds no line under its serial.
+        addResultError(u"折讓證明單號碼"_s + number + u":查無折讓明細(申報年月:"_s + Str(qryMain, u"MC002"_s)
+            + u" 流水號:"_s + Str(qryMain, u"MC006"_s) + u"), 未轉出!"_s);
         return false;
+    }
     const QString currency = GetSystemValue(u"SYS003"_s);
     const double rate = plat::trim(GetSystemValue(u"SYS004"_s)).toDouble();
     SelectTAXMD.first();

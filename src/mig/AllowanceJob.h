@@ -7,6 +7,10 @@
 #include "mig/MigBatchJob.h"
 
 class QN_CORE_EXPORT AllowanceJob : public MigBatchJob {
+protected:
+    // Reads the vouchers of any month and marks them by their serials.
+    VoucherPeriod VoucherMonths() override { return { VoucherUse::Reads }; }
+
 public:
     TADOQuery UpdateTAXMC;
     TADOQuery SelectTAXMD; // the lines of the voucher being staged (AllowanceLinesSQL)
@@ -23,7 +27,7 @@ protected:
     // The error line of a current voucher without a tax registration number (staged all the same).
     void CheckTaxRegistration();
     // Stages the current voucher with its lines (SelectTAXMD, prepared by the job);
-    // false when it is refused or has no line.
+    // false when it is refused or has no line (an error line says which).
     bool StageAllowance();
     // The buyer's number (WC005) on the voucher's first line row: a consumer's by default.
     virtual QString AllowanceBuyer(TDataSet &xLine);

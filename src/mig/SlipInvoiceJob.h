@@ -12,6 +12,10 @@
 #include <QSet>
 
 class QN_CORE_EXPORT SlipInvoiceJob : public MigBatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit SlipInvoiceJob(TdmBase *xDm);
     ~SlipInvoiceJob() override;

@@ -6,6 +6,10 @@
 #include "mig/SlipInvoiceJob.h"
 
 class QN_CORE_EXPORT SlipVoidJob : public SlipInvoiceJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     TADOQuery qryCOPTG2, qryACRTA;
 

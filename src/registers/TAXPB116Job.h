@@ -13,6 +13,10 @@
 #include <QHash>
 
 class QN_CORE_EXPORT TAXPB116Job : public BatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit TAXPB116Job(TdmBase *xDm);
 

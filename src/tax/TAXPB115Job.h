@@ -11,6 +11,10 @@
 #include "jobs/BatchJob.h"
 
 class QN_CORE_EXPORT TAXPB115Job : public BatchJob {
+protected:
+    // Adds vouchers, numbered after the highest serial of their month (any month).
+    VoucherPeriod VoucherMonths() override { return { VoucherUse::Writes }; }
+
 public:
     explicit TAXPB115Job(TdmBase *xDm);
 

@@ -19,6 +19,10 @@ class Workbook;
 }
 
 class QN_CORE_EXPORT TAXPB121Job : public BatchJob {
+protected:
+    // Adds the company's vouchers, numbered after the highest serial of their month (any month).
+    VoucherPeriod VoucherMonths() override { return { VoucherUse::Writes, {}, {}, {}, FMC001 }; }
+
 public:
     explicit TAXPB121Job(TdmBase *xDm);
 

@@ -65,7 +65,12 @@ int ReturnAmountsJob::ChoiceNumber(const QString &xName)
 VoucherPeriod ReturnAmountsJob::VoucherMonths()
 {
     const MonthSpan start = MonthSpan::of(Fme02, Fme02);
-    return { VoucherUse::Reads, Fme02, MonthSpan::monthText(start.first + 1) };
+    QStringList companies;
+    for (const QVariant &company : FCompany)
+        if (!company.toString().isEmpty())
+            companies << company.toString();
+    return { VoucherUse::Reads, Fme02, MonthSpan::monthText(start.first + 1), QString(),
+        companies.join(u',') };
 }
 
 bool ReturnAmountsJob::ExtractOption()

@@ -21,7 +21,10 @@ public:
     bool ExtractOption() override;
     void MakeMainSQL() override;
     // The file is made of the return period's vouchers.
-    VoucherPeriod VoucherMonths() override { return { VoucherUse::Reads, FStartMonth, FEndMonth }; }
+    VoucherPeriod VoucherMonths() override
+    {
+        return { VoucherUse::Reads, FStartMonth, FEndMonth, {}, FCompany };
+    }
     void OnBatchEnter() override;
     void OnBatchExit() override;
 

@@ -8,6 +8,10 @@
 #include "jobs/BatchJob.h"
 
 class QN_CORE_EXPORT TAXPB105Job : public BatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit TAXPB105Job(TdmBase *xDm);
 

@@ -22,6 +22,10 @@
 #include <QHash>
 
 class QN_CORE_EXPORT TAXPB110Job : public BatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit TAXPB110Job(TdmBase *xDm);
 

@@ -11,6 +11,10 @@
 #include "jobs/BatchJob.h"
 
 class QN_CORE_EXPORT TAXPB112Job : public BatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit TAXPB112Job(TdmBase *xDm);
 

@@ -14,6 +14,10 @@
 #include <functional>
 
 class QN_CORE_EXPORT TAXPB122Job : public BatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit TAXPB122Job(TdmBase *xDm);
 

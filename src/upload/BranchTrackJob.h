@@ -11,6 +11,10 @@
 #include "platform/workbook/Workbook.h"
 
 class QN_CORE_EXPORT BranchTrackJob : public MigBatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     TADOQuery qryTAXWF; // the ranges of one header
 

@@ -9,6 +9,10 @@
 #include "mig/MigBatchJob.h"
 
 class QN_CORE_EXPORT CashierBillJob : public MigBatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     TADOQuery qryPOSTA, UpdatePOSTA;
     TADOQuery *FindQuery(const QString &xName) override;

@@ -14,6 +14,10 @@
 #include "mig/MigBatchJob.h"
 
 class QN_CORE_EXPORT CashierInvoiceJob : public MigBatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     TADOQuery qryCOPTG, UpdateCOPTG, qryCorrect, UpdateCorrect;
 

@@ -9,6 +9,10 @@
 #include "mig/SlipInvoiceJob.h"
 
 class QN_CORE_EXPORT SlipCancelJob : public SlipInvoiceJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     TADOQuery qryACRTA;
 

@@ -9,6 +9,8 @@
 
 class QN_CORE_EXPORT SlipStorageJob : public SlipInvoiceJob {
 protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
     using SlipInvoiceJob::SlipInvoiceJob;
 
     // The tables of the selection: lines, customer, currency and invoice track.

@@ -42,8 +42,8 @@ public:
 
     void InitDefaults() override;
     void MakeMainSQL() override;
-    // Its uploads are made of the period's vouchers.
-    VoucherPeriod VoucherMonths() override { return { VoucherUse::Reads, FYM1, FYM2 }; }
+    // Its uploads are made of the period's vouchers, beside which it adds those of the blank numbers.
+    VoucherPeriod VoucherMonths() override { return { VoucherUse::Writes, FYM1, FYM2 }; }
     // The vouchers of the blank numbers (chkTAXWF).
     void OnBatchEnter() override;
     // The C0401 stage, then two seconds later the C0501 stage, over the same

@@ -7,6 +7,10 @@
 #include "platform/workbook/Workbook.h"
 
 class QN_CORE_EXPORT TAXPB108Job : public BatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit TAXPB108Job(TdmBase *xDm);
 

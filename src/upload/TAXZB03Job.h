@@ -12,6 +12,10 @@
 #include "upload/StorageUploadJob.h"
 
 template<class Source = MigBatchJob> class TAXZB03Job : public StorageUploadJob<Source> {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return BatchJob::NoVouchers(); }
+
 public:
     static QString Title() { return QStringLiteral("F0401平台存證開立[B2C]祖先"); }
     static QString Notes()

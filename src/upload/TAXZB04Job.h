@@ -12,6 +12,10 @@
 #include "upload/StorageUploadJob.h"
 
 template<class Source = MigBatchJob> class TAXZB04Job : public StorageUploadJob<Source> {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return BatchJob::NoVouchers(); }
+
 public:
     static QString Title() { return QStringLiteral("F0701 B2C存證註銷祖先(TAXZB04)"); }
     static QString Notes()

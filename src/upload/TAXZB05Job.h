@@ -9,6 +9,10 @@
 #include "upload/StorageUploadJob.h"
 
 template<class Source = MigBatchJob> class TAXZB05Job : public StorageUploadJob<Source> {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return BatchJob::NoVouchers(); }
+
 public:
     static QString Title() { return QStringLiteral("F0501存證作廢上傳祖先(TAXZB05)"); }
     static QString Notes() { return QStringLiteral("*. XML 檔名預設為 ：\n訊息類別-發票號碼-申報年月.XML"); }

@@ -73,7 +73,7 @@ public:
     VoucherPeriod VoucherMonths() override
     {
         const auto [first, last] = StoredValues(QStringLiteral("sp02"));
-        return { VoucherUse::ReadsAlone, first, last };
+        return { VoucherUse::Writes, first, last, QString(), FCompany.join(u',') };
     }
     void OnBatchEnter() override;
     void OnBatchExit() override;
@@ -89,7 +89,7 @@ public:
     // the highest numeric one, their lines following. Answers the rows read.
     int ReMC006(bool xPrompt);
     // The table of the renumbering in hand (see Renumber): it stands only while one is.
-    static constexpr const char *kJournalTable = "TAXPB03RENUM";
+    static constexpr const char *kJournalTable = PeriodTurn::kRenumberingJournal;
     // The rows of one step of the renumbering (its own transaction).
     static constexpr int kStepRows = 1000;
     bool InsertTAXMF(const QString &xMF003, const QString &xMF007, const QString &xMF008,

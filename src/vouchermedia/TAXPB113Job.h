@@ -13,6 +13,10 @@
 #include <functional>
 
 class QN_CORE_EXPORT TAXPB113Job : public BatchJob {
+protected:
+    // Touches no voucher.
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
+
 public:
     explicit TAXPB113Job(TdmBase *xDm);
 

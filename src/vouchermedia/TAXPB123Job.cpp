@@ -91,7 +91,7 @@ VoucherPeriod TAXPB123Job::VoucherMonths()
     bool rewrites = false;
     for (const auto &call : Preliminaries())
         rewrites = rewrites || call.first != u"TAXPB110"_s;
-    return { rewrites ? VoucherUse::ReadsAlone : VoucherUse::Reads, FWF004_1, FWF004 };
+    return { rewrites ? VoucherUse::Writes : VoucherUse::Reads, FWF004_1, FWF004 };
 }
 
 void TAXPB123Job::MakeMainSQL()
@@ -144,6 +144,13 @@ void TAXPB123Job::OnBatchEnter()
     BatchJob::OnBatchEnter();
     FComparison.clear();
     FCompared = false;
+    // Months another job left half made are refused before any program runs over them;
+    // those the programs rewrite they make whole.
+    QStringList runAgain;
+    for (const auto &call : Preliminaries())
+        runAgain << call.first;
+    if (HalfMadeRefused(runAgain))
+        throw plat::Abort();
     for (const auto &[program, preset] : Preliminaries()) {
         QString message;
         // The programs run within this run, in its turn over the months.
@@ -165,7 +172,7 @@ void TAXPB123Job::OnBatchEnter()
         addResult(message);
     }
     // The months as the programs left them: none half made.
-    if (!WholePeriod())
+    if (HalfMadeRefused())
         throw plat::Abort();
     // The allocation rows as the programs left them (TAXPB110 makes the blank ranges).
     qryMain.close();

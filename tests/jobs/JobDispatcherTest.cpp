@@ -65,6 +65,7 @@ public:
         PRID = u"JOBHANG"_s;
         IsReBuildSQL = false;
     }
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
     void MakeMainSQL() override
     {
         BatchJob::MakeMainSQL();

@@ -21,6 +21,7 @@ public:
         IsReBuildSQL = false;
         DeclareCondition(u"sp01"_s, u"代號"_s, ConditionKind::Range);
     }
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
     void MakeMainSQL() override
     {
         BatchJob::MakeMainSQL();

@@ -104,34 +104,42 @@ TEST_F(PeriodTurnTest, RunsThatRewriteVouchersAndRunsThatReadThemNeverMeetOverAM
         VoucherUse mine;
         const char16_t *month;
         bool waits;
+        const char16_t *heldFirst = u"202401";
+        const char16_t *heldLast = u"202402";
     } cases[] = {
         { "an output beside a rewriting", u"TAXPB02", VoucherUse::Rewrites, VoucherUse::Reads, u"202402",
             true },
         { "a month beside the rewritten", u"TAXPB02", VoucherUse::Rewrites, VoucherUse::Reads, u"202403",
             false },
         { "two outputs", u"TAXPB06", VoucherUse::Reads, VoucherUse::Reads, u"202401", false },
-        { "serials beside an output", u"TAXPB06", VoucherUse::Reads, VoucherUse::ReadsAlone, u"202402",
-            true },
+        { "serials beside an output", u"TAXPB06", VoucherUse::Reads, VoucherUse::Writes, u"202402", true },
         { "a rewriting beside an output", u"TAXPB06", VoucherUse::Reads, VoucherUse::Rewrites, u"202401",
             true },
-        { "an output beside serials", u"TAXPB03", VoucherUse::ReadsAlone, VoucherUse::Reads, u"202401",
-            true },
+        { "an output beside serials", u"TAXPB03", VoucherUse::Writes, VoucherUse::Reads, u"202401", true },
         { "two rewritings", u"TAXPB114", VoucherUse::Rewrites, VoucherUse::Rewrites, u"202402", true },
+        { "an output beside an upload's marks", u"TAXPB100", VoucherUse::Reads, VoucherUse::Reads, u"202403",
+            false, u"", u"" },
+        { "vouchers added beside an upload of any month", u"TAXPB100", VoucherUse::Reads, VoucherUse::Writes,
+            u"202512", true, u"", u"" },
+        { "an output beside a rewriting of blank months", u"TAXPB02", VoucherUse::Rewrites, VoucherUse::Reads,
+            u"209912", true, u"", u"" },
+        { "a ROC month beside its own", u"TAXPB03", VoucherUse::Writes, VoucherUse::Reads, u"11301", true },
+        { "a ROC month beside another", u"TAXPB03", VoucherUse::Writes, VoucherUse::Reads, u"11303", false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
         PeriodTurn other(dm->ADOConnection1, database());
         int otherRun = 0;
-        ASSERT_TRUE(other.tryTake(
-            &otherRun, nullptr, QString::fromUtf16(c.holder), {}, { c.held, u"202401"_s, u"202402"_s }));
+        ASSERT_TRUE(other.tryTake(&otherRun, nullptr, QString::fromUtf16(c.holder), {},
+            { c.held, QString::fromUtf16(c.heldFirst), QString::fromUtf16(c.heldLast) }));
         const QString month = QString::fromUtf16(c.month);
         auto j = periodJob(u"JOBRW"_s, c.mine, month, month);
         const bool ran = runGivingUpAWait(*j);
         EXPECT_EQ(ran, !c.waits) << j->resultText().toStdString();
         EXPECT_EQ(done(), c.waits ? QStringList {} : kABC);
-        EXPECT_EQ(j->resultText().contains(
-                      u"另一個 "_s + QString::fromUtf16(c.holder) + u" 正在執行同期間("_s + month + u')'),
+        EXPECT_EQ(j->resultText().contains(u"另一個 "_s + QString::fromUtf16(c.holder) + u" 正在執行同期間("_s
+                      + MonthSpan::of(month, month).text() + u')'),
             c.waits)
             << j->resultText().toStdString();
     }
@@ -148,24 +156,25 @@ TEST_F(PeriodTurnTest, HalfMadeMonthsRefuseOutputsUntilARunOfTheirJobEnds)
     stopped->stopAt = u"A"_s;
     stopped->Execute();
     EXPECT_EQ(done(), QStringList { u"A"_s });
-    EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202402"_s });
+    const QStringList marked { u"JOBRW||202401|202401"_s, u"JOBRW||202402|202402"_s };
+    EXPECT_EQ(marks(), marked);
 
     auto refused = periodJob(u"JOBOUT"_s, VoucherUse::Reads, u"202402"_s, u"202402"_s);
     EXPECT_FALSE(refused->Execute());
     const QString refusal
-        = u"期間 202401～202402 之憑證尚未產生完成(JOBRW 未執行完畢), 請先重新執行 JOBRW 該期間後再執行"_s;
+        = u"期間 202402 之憑證尚未產生完成(JOBRW 未執行完畢), 請先重新執行 JOBRW 該期間後再執行"_s;
     EXPECT_TRUE(refused->resultText().contains(u"XXX "_s + refusal)) << refused->resultText().toStdString();
     EXPECT_GT(refused->FErrors, 0);
     EXPECT_TRUE(logged(u"JOBOUT"_s).value(0).contains(refusal));
     EXPECT_EQ(done(), QStringList { u"A"_s });
-    EXPECT_TRUE(periodJob(u"JOBOUT"_s, VoucherUse::ReadsAlone, u"202403"_s, u"202403"_s)->Execute());
+    EXPECT_TRUE(periodJob(u"JOBOUT"_s, VoucherUse::Writes, u"202403"_s, u"202403"_s)->Execute());
 
     // A run over one company leaves the mark of all; the rerun over all, a row failing, clears it.
     dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
     auto one = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202401"_s, u"202402"_s);
     one->companies = u"C1"_s;
     EXPECT_TRUE(one->Execute()) << one->resultText().toStdString();
-    EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202402"_s });
+    EXPECT_EQ(marks(), marked);
     dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
     auto rerun = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202401"_s, u"202402"_s);
     rerun->failOn = u"B"_s;
@@ -175,6 +184,167 @@ TEST_F(PeriodTurnTest, HalfMadeMonthsRefuseOutputsUntilARunOfTheirJobEnds)
     dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
     EXPECT_TRUE(periodJob(u"JOBOUT"_s, VoucherUse::Reads, u"202402"_s, u"202402"_s)->Execute());
     EXPECT_EQ(done(), kABC);
+}
+
+// A mark goes once a run of its job has covered its companies and months, however the
+// reruns name or split them; until then an output over what is left is refused.
+TEST_F(PeriodTurnTest, AMarkGoesWhenItsCompaniesAndMonthsAreWholeAgain)
+{
+    const struct {
+        const char *name;
+        QList<std::pair<QString, QString>> reruns; // companies, month ("" both months)
+        QStringList left; // the marks after them
+    } cases[] = {
+        { "named in another order", { { u"C2,C1"_s, u""_s } }, {} },
+        { "one company after the other", { { u"C1"_s, u""_s }, { u"C2"_s, u""_s } }, {} },
+        { "one company only", { { u"C1"_s, u""_s } },
+            { u"JOBRW|C2|202401|202401"_s, u"JOBRW|C2|202402|202402"_s } },
+        { "month by month", { { u"C1,C2"_s, u"202401"_s }, { u"C1,C2"_s, u"202402"_s } }, {} },
+        { "all companies", { { u""_s, u""_s } }, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMCRUN"_s);
+        auto stopped = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202401"_s, u"202402"_s);
+        stopped->companies = u"C1,C2"_s;
+        stopped->stopAt = u"A"_s;
+        stopped->Execute();
+        ASSERT_EQ(marks().size(), 4) << marks().join(u' ').toStdString();
+        for (const auto &[companies, month] : c.reruns) {
+            dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+            auto rerun = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, month.isEmpty() ? u"202401"_s : month,
+                month.isEmpty() ? u"202402"_s : month);
+            rerun->companies = companies;
+            EXPECT_TRUE(rerun->Execute()) << rerun->resultText().toStdString();
+        }
+        QStringList left = marks();
+        left.sort();
+        EXPECT_EQ(left, c.left);
+        auto output = periodJob(u"JOBOUT"_s, VoucherUse::Reads, u"202402"_s, u"202402"_s);
+        output->companies = u"C2"_s;
+        EXPECT_EQ(output->Execute(), c.left.isEmpty()) << output->resultText().toStdString();
+    }
+}
+
+// An output is refused only by marks over its own companies and months; a run of
+// another job that rewrites them never clears a mark, nor does a run of its own job
+// that failed every document.
+TEST_F(PeriodTurnTest, OnlyItsOwnCompaniesMarksRefuseAnOutputAndOnlyAWorkingRerunClearsThem)
+{
+    auto stopped = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    stopped->companies = u"C1"_s;
+    stopped->stopAt = u"A"_s;
+    stopped->Execute();
+    const QStringList marked { u"JOBRW|C1|202401|202401"_s };
+    ASSERT_EQ(marks(), marked);
+    const struct {
+        const char16_t *companies;
+        const char16_t *month;
+        bool runs;
+    } outputs[] = { { u"C9", u"202401", true }, { u"C1", u"202401", false }, { u"C9,C1", u"202401", false },
+        { u"", u"202401", false }, { u"C1", u"202402", true } };
+    for (const auto &o : outputs) {
+        SCOPED_TRACE(
+            QString::fromUtf16(o.companies).toStdString() + " " + QString::fromUtf16(o.month).toStdString());
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        auto output = periodJob(
+            u"JOBOUT"_s, VoucherUse::Reads, QString::fromUtf16(o.month), QString::fromUtf16(o.month));
+        output->companies = QString::fromUtf16(o.companies);
+        EXPECT_EQ(output->Execute(), o.runs) << output->resultText().toStdString();
+    }
+
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    auto other = periodJob(u"JOBRW2"_s, VoucherUse::Rewrites);
+    EXPECT_TRUE(other->Execute()) << other->resultText().toStdString();
+    EXPECT_EQ(marks(), marked);
+
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    auto failed = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    failed->companies = u"C1"_s;
+    failed->SetOptionText(u"sp01=B,B"_s);
+    failed->failOn = u"B"_s;
+    failed->Execute();
+    EXPECT_EQ(failed->FRollBacks, 1);
+    EXPECT_EQ(failed->FCommits, 0);
+    EXPECT_EQ(marks(), marked);
+
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    auto rerun = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    rerun->companies = u"C1"_s;
+    EXPECT_TRUE(rerun->Execute()) << rerun->resultText().toStdString();
+    EXPECT_EQ(marks(), QStringList {});
+}
+
+// A renumbering of the serials left standing (its journal) makes its companies' months
+// half made for every other job: outputs, runs that add vouchers and runs that rewrite
+// them are refused naming the renumbering's program; its own next run is not (it undoes it).
+TEST_F(PeriodTurnTest, AStandingRenumberingIsAHalfMadeMonthForEveryOtherJob)
+{
+    dm->ADOConnection1.execute(u"CREATE TABLE "_s + QString::fromLatin1(PeriodTurn::kRenumberingJournal)
+        + u" (SEQ int NOT NULL PRIMARY KEY, C varchar(20) NOT NULL, M varchar(20) NOT NULL)"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO "_s + QString::fromLatin1(PeriodTurn::kRenumberingJournal)
+        + u" (SEQ,C,M) VALUES (1,'C1','11301'),(2,'C1','11301')"_s);
+    const QString refusal
+        = u"期間 202401 (申報公司 C1) 之憑證尚未產生完成(TAXPB03 未執行完畢), 請先重新執行 TAXPB03 該期間後再執行"_s;
+    const struct {
+        const char16_t *prid;
+        VoucherUse use;
+        const char16_t *month;
+        const char16_t *companies;
+        bool runs;
+    } cases[] = {
+        { u"JOBOUT", VoucherUse::Reads, u"202401", u"", false },
+        { u"JOBOUT", VoucherUse::Reads, u"11301", u"C1", false },
+        { u"JOBADD", VoucherUse::Writes, u"202401", u"C1", false },
+        { u"JOBRW", VoucherUse::Rewrites, u"202401", u"", false },
+        { u"JOBOUT", VoucherUse::Reads, u"202402", u"", true },
+        { u"JOBOUT", VoucherUse::Reads, u"202401", u"C2", true },
+        { u"TAXPB03", VoucherUse::Writes, u"202401", u"", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(
+            QString::fromUtf16(c.prid).toStdString() + " " + QString::fromUtf16(c.month).toStdString());
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        auto j = periodJob(
+            QString::fromUtf16(c.prid), c.use, QString::fromUtf16(c.month), QString::fromUtf16(c.month));
+        j->companies = QString::fromUtf16(c.companies);
+        EXPECT_EQ(j->Execute(), c.runs) << j->resultText().toStdString();
+        EXPECT_EQ(j->resultText().contains(refusal), !c.runs) << j->resultText().toStdString();
+    }
+    EXPECT_EQ(marks(), QStringList {});
+}
+
+// A company database made before the marks' table: a rewriting run adds it.
+TEST_F(PeriodTurnTest, ACompanyDatabaseWithoutTheMarksTableGetsIt)
+{
+    dm->ADOConnection1.execute(u"DROP TABLE TAXMCRUN"_s);
+    auto stopped = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    stopped->stopAt = u"A"_s;
+    stopped->Execute();
+    EXPECT_FALSE(stopped->resultText().contains(u"TAXMCRUN"_s)) << stopped->resultText().toStdString();
+    EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202401"_s });
+    dm->ADOConnection1.execute(u"DROP TABLE TAXMCRUN"_s);
+    EXPECT_TRUE(periodJob(u"JOBOUT"_s, VoucherUse::Reads)->Execute());
+}
+
+// Every job the program runs by its code says what it does with vouchers, so that none
+// writes them outside the turns and marks.
+TEST_F(PeriodTurnTest, EveryRegisteredJobSaysWhatItDoesWithVouchers)
+{
+    QStringList unsaid;
+    const QStringList codes = JobRegistry::codes();
+    for (const QString &code : codes)
+        if (JobRegistry::create(code, dm.get())->DeclaredVoucherUse() == VoucherUse::Unsaid)
+            unsaid << code;
+    EXPECT_EQ(unsaid, QStringList {});
+    EXPECT_GT(codes.size(), 50);
+    // A job that does not say is found.
+    class Silent : public BatchJob {
+    public:
+        using BatchJob::BatchJob;
+    };
+    EXPECT_EQ(Silent(dm.get()).DeclaredVoucherUse(), VoucherUse::Unsaid);
 }
 
 // While a run goes on, any other run of the program is refused at once, naming it
