@@ -75,7 +75,7 @@ bool AllowanceJob::StageAllowance()
         0, true);
     if (SelectTAXMD.isEmpty()) {
         // Counted and named: the voucher holds no line under its serial.
-        addResultError(u"折讓證明單號碼"_s + number + u":查無折讓明細(申報年月:"_s + Str(qryMain, u"MC002"_s)
+        addResult(u"XXX 折讓證明單號碼"_s + number + u":查無折讓明細(申報年月:"_s + Str(qryMain, u"MC002"_s)
             + u" 流水號:"_s + Str(qryMain, u"MC006"_s) + u"), 未轉出!"_s);
         return false;
     }

@@ -96,7 +96,10 @@ TEST_F(ExchangeSendsTest, B0101FromBothSidesStagesSplitsMarksAndWritesTheGoldenF
     // The number is staged with its blanks; the file name is trimmed.
     EXPECT_TRUE(result.contains(u"折讓證明單號碼:1232024030000032  \n"_s)) << result.toStdString();
     EXPECT_TRUE(result.contains(u"XXX 折讓證明單號碼空白,不可上傳.申報年月:202403流水號:0000034"_s));
-    EXPECT_FALSE(result.contains(u"1232024030000035"_s)); // no lines: not staged, no line
+    // No lines: not staged, counted and named.
+    EXPECT_TRUE(result.contains(
+        u"XXX 折讓證明單號碼1232024030000035:查無折讓明細(申報年月:202403 流水號:0000035), 未轉出!"_s))
+        << result.toStdString();
     EXPECT_EQ(marks(u"MC272"_s, u"0000031"_s, u"0000036"_s),
         (QStringList { u"0000031|Y"_s, u"0000032|Y"_s, u"0000033|N"_s, u"0000034|N"_s, u"0000035|N"_s,
             u"0000036|N"_s }));

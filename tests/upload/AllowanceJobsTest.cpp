@@ -210,6 +210,23 @@ TEST_F(AllowanceJobsTest, D0401FirstFailureEndsTheRunAndKeepsWhatCameBefore)
         (QStringList { u"0000001|Y"_s, u"0000002|N"_s, u"0000003|N"_s }));
 }
 
+// An allowance whose lines are not found under its serial (moved by a renumbering, or
+// lost) is counted as a failure and named: no file, no mark, never passed over in silence.
+TEST_F(AllowanceJobsTest, D0401AllowanceWithoutLinesIsCountedAndNamed)
+{
+    dm->ADOConnection1.execute(u"UPDATE TAXMD SET MD004='9999999' WHERE MD004='0000002'"_s);
+    auto job = run<TAXPB100Job>(kMarchAllowances);
+    const QString result = job->resultText();
+    EXPECT_TRUE(result.contains(
+        u"XXX 折讓證明單號碼"_s + kV2 + u":查無折讓明細(申報年月:202403 流水號:0000002), 未轉出!"_s))
+        << result.toStdString();
+    EXPECT_EQ(job->FCommits, 1);
+    EXPECT_GE(job->FRollBacks, 1);
+    EXPECT_EQ(files(outDir), QStringList { u"D0401-"_s + kV1 + u"-202403.XML"_s });
+    EXPECT_EQ(
+        marks(u"MC272"_s, u"0000001"_s, u"0000002"_s), (QStringList { u"0000001|Y"_s, u"0000002|N"_s }));
+}
+
 TEST_F(AllowanceJobsTest, D0401AllowanceNumberThatIsNoFileNameIsRefused)
 {
     dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC211='../1' WHERE MC006='0000001'"_s);

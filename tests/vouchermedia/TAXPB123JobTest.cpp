@@ -2,6 +2,7 @@
 
 #include "jobs/JobRegistry.h"
 #include "support/OtherWriter.h"
+#include "support/WaitBound.h"
 #include "vouchermedia/TAXPB123Job.h"
 
 #include <functional>
@@ -185,4 +186,82 @@ TEST_F(TAXPB123JobTest, TheTwoCodesTakeTurnsOverThePeriodsMonths)
     job->Options = JobOptions::parse(u"WF004=202510||chkTAXPB117=N||chkTAXPB114=N||chkTAXPB110=N"_s);
     EXPECT_FALSE(waitsForTurn(*job, u"TAXPB123"_s, u"202507"_s, u"202508"_s));
     EXPECT_FALSE(job->resultText().contains(u"等待其結束後再執行"_s)) << job->resultText().toStdString();
+}
+
+namespace {
+
+// With the tables its programs read (TAXPB117's slips and bills, TAXPB114's cashier bills).
+class TAXPB123ChainTest : public TAXPB123JobTest {
+protected:
+    QStringList companyTables() const override
+    {
+        return TAXPB123JobTest::companyTables()
+            + QStringList { u"CMSMF"_s, u"CMSMG"_s, u"CMSMQ"_s, u"COPTG"_s, u"COPTH"_s, u"COPMA"_s,
+                  u"ACRTA"_s, u"ACRTB"_s, u"ACPTA"_s, u"INVMB"_s, u"POSTA"_s, u"POSTB"_s, u"EPSTA"_s,
+                  u"COPTI"_s, u"COPTJ"_s };
+    }
+    void SetUp() override
+    {
+        TAXPB123JobTest::SetUp();
+        for (const QString &table : { u"POSMF"_s, u"TAXPB02KEPT"_s })
+            runScript(dm->ADOConnection1, u"schema/company/"_s + table + u".SQL"_s);
+    }
+};
+
+} // namespace
+
+// Its programs run for real within its run, attended or not: they share its turn over
+// the months (no wait for their own caller). Months another job left half made refuse
+// the run before any program runs; months the programs rewrite they make whole.
+TEST_F(TAXPB123ChainTest, ItsProgramsRunWithinItsTurnAndHalfMadeMonthsRefuseItFirst)
+{
+    grantPrograms({ u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB114"_s });
+    // A program that waits for its caller's turn (a fault) gives up at once, unattended.
+    dm->DoSetCMSKB(u"_UNATTENDED_WAIT_SEC"_s, u"1"_s, u"N"_s, QString());
+    allocation(u"AB"_s, u"0001"_s, 2, u"00000050"_s, u"00000099"_s);
+    const QString options = u"WF004=202510||chkTAXPB117=Y||chkTAXPB114=Y||chkTAXPB110=N"_s;
+    const auto runFor = [&](bool xUnattended) {
+        auto job = std::make_unique<TAXPB123Job>(dm.get());
+        EXPECT_TRUE(job->Prepare()) << texts().join(u'|').toStdString();
+        job->Options = JobOptions::parse(options);
+        job->Unattended = xUnattended;
+        // A wait for a turn (its own caller's) is a fault: it is given up at once.
+        WaitBound bound("the run with its programs to end", 60);
+        job->OnIdle = [&job, &bound] {
+            if (job->resultText().contains(u"等待其結束"_s) || bound.passed())
+                job->RequestStop();
+        };
+        job->Execute();
+        bound.done();
+        return job;
+    };
+    for (const bool unattended : { false, true }) {
+        SCOPED_TRACE(unattended ? "unattended" : "attended");
+        auto job = runFor(unattended);
+        const QString result = job->resultText();
+        EXPECT_FALSE(result.contains(u"等待其結束"_s)) << result.toStdString();
+        EXPECT_FALSE(result.contains(u"未執行完畢"_s)) << result.toStdString();
+        // Its programs' closing lines and its own.
+        EXPECT_EQ(result.count(u"批次完成"_s), 3) << result.toStdString();
+        EXPECT_FALSE(result.contains(u"沒呼叫到外部"_s)) << result.toStdString();
+        EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXMCRUN"_s), QStringList { u"0"_s });
+    }
+
+    // A month TAXPB117 left half made: the run's own TAXPB117 makes it whole.
+    dm->ADOConnection1.execute(
+        u"INSERT INTO TAXMCRUN (JOB,MC001,FIRSTM,LASTM) VALUES ('TAXPB117','','202510','202510')"_s);
+    const QString whole = runFor(false)->resultText();
+    EXPECT_FALSE(whole.contains(u"未執行完畢"_s)) << whole.toStdString();
+    EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXMCRUN"_s), QStringList { u"0"_s });
+
+    // A month TAXPB02 left half made: refused before TAXPB117 or TAXPB114 runs.
+    dm->ADOConnection1.execute(
+        u"INSERT INTO TAXMCRUN (JOB,MC001,FIRSTM,LASTM) VALUES ('TAXPB02','','202510','202510')"_s);
+    auto refused = runFor(false);
+    const QString result = refused->resultText();
+    EXPECT_TRUE(result.contains(
+        u"XXX 期間 202510 之憑證尚未產生完成(TAXPB02 未執行完畢), 請先重新執行 TAXPB02 該期間後再執行"_s))
+        << result.toStdString();
+    // Its own closing line only: no program ran.
+    EXPECT_EQ(result.count(u"批次完成"_s), 1) << result.toStdString();
 }
