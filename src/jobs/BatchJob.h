@@ -122,7 +122,9 @@ public:
     // connection; the defaults. False when the job cannot run.
     bool Prepare(bool xCheckRights = true);
     bool Connect();
-    // Runs the driver; false when the conditions refuse the run or it fails. In one
+    // Runs the driver; false when the run is refused (another run, its conditions, its
+    // turn or half-made months) or its route fails; a run stopped or signalled between
+    // documents answers true, its stop said in its lines. In one
     // program a run never starts inside another: while one goes on, any other is
     // refused at once (naming the run in progress), but for a run the running job
     // calls itself (RunChained).
@@ -290,8 +292,9 @@ private:
     PeriodTurn *m_turn = nullptr; // the run's turn while it holds one
     const void *m_turnCaller = nullptr; // the run this one was called from, sharing its turn
     QElapsedTimer m_turnChecked; // the turn last found held
-    // Waits until no other run of the job holds one of its months; false when stopped
-    // meanwhile or the turn cannot be asked for (said in the lines).
+    // Waits until no other run holds what the run needs of its months (its job's turn,
+    // the vouchers' by their use); false when stopped meanwhile or the turn cannot be
+    // asked for (said in the lines).
     bool takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
     // The run enters its period: its turn taken, its vouchers' months not half made by
     // another job (HalfMadeRefused), and marked when it rewrites them; false when the run

@@ -120,13 +120,16 @@ bool BatchJob::conditionsTaken()
     FConditionFault.clear();
     if (!conditionTextsTaken())
         return false;
+    const int said = ErrorLineCount();
     if (ExtractOption())
         return true;
-    // The message names the condition that failed.
+    // The message names the condition that failed; its line is said once (the base's
+    // refusal of an empty condition said it already).
     const QString refusal
         = u"條件解析錯誤!"_s + (FConditionFault.isEmpty() ? QString() : u' ' + FConditionFault);
     ShowMessage(refusal);
-    addResult(u"XXX "_s + refusal);
+    if (ErrorLineCount() == said)
+        addResult(u"XXX "_s + refusal);
     return false;
 }
 

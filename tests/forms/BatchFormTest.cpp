@@ -64,8 +64,7 @@ TEST_F(BatchForm, RequiredConditionIsMarkedAndRefusesTheRun)
     EXPECT_FALSE(form->DoExecuteBatch(true, false));
     EXPECT_TRUE(form->test().calls.isEmpty());
     EXPECT_TRUE(texts().contains(u"條件解析錯誤! 代號 不可空白"_s)) << texts().join(u'|').toStdString();
-    EXPECT_EQ(
-        resultLines(*form), (QStringList { u"XXX 代號 不可空白"_s, u"XXX 條件解析錯誤! 代號 不可空白"_s }));
+    EXPECT_EQ(resultLines(*form), (QStringList { u"XXX 代號 不可空白"_s }));
     form->setRequiredFields(QString());
     EXPECT_FALSE(form->sp01->required);
 }

@@ -155,9 +155,9 @@ TEST_F(BatchJobTest, MissingMainSqlAndEmptyRequiredConditionStopTheRun)
     EXPECT_TRUE(required->calls.isEmpty()) << required->calls.join(u',').toStdString();
     // The message names the condition that refused the run.
     EXPECT_TRUE(texts().contains(u"條件解析錯誤! 代號 不可空白"_s)) << texts().join(u'|').toStdString();
-    EXPECT_EQ(required->ResultLines(),
-        (QStringList { u"XXX 代號 不可空白"_s, u"XXX 條件解析錯誤! 代號 不可空白"_s }));
-    EXPECT_EQ(CallWork->errors, 2);
+    // Said once, one error.
+    EXPECT_EQ(required->ResultLines(), (QStringList { u"XXX 代號 不可空白"_s }));
+    EXPECT_EQ(CallWork->errors, 1);
 }
 
 TEST_F(BatchJobTest, StopBetweenRowsKeepsTheCommittedRows)

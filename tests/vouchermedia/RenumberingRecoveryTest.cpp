@@ -5,7 +5,11 @@
 #include "data/DataModuleFixture.h"
 #include "vouchermedia/VoucherMediaFixture.h"
 
+#include "platform/db/DocumentLock.h"
+#include "support/WaitBound.h"
 #include "vouchermedia/TAXPB03Job.h"
+
+#include <QElapsedTimer>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -19,6 +23,21 @@ namespace {
 
 const char *const kRenumberKillVar = "QN_RENUMBER_KILL";
 const QString kRenumberOptions = u"ed13=C1||sp02=202509,202509||chk07=Y"_s;
+
+// A run of another job over C1's month 202509 that does what xUse says with its vouchers.
+class MonthJob : public BatchJob {
+public:
+    MonthJob(TdmBase *xDm, const QString &xPRID, VoucherUse xUse) : BatchJob(xDm), use(xUse) { PRID = xPRID; }
+    VoucherPeriod VoucherMonths() override { return { use, u"202509"_s, u"202509"_s, {}, u"C1"_s }; }
+    void MakeMainSQL() override
+    {
+        BatchJob::MakeMainSQL();
+        FHaveMainSQL = false;
+    }
+    void FreeBatch() override { worked = true; }
+    VoucherUse use;
+    bool worked = false;
+};
 
 class RenumberingRecoveryTest : public VoucherMediaFixture {
 protected:
@@ -104,6 +123,15 @@ TEST_F(RenumberingRecoveryTest, ARunKilledMidwayIsUndoneByTheNextRun)
             EXPECT_NE(temporaries(), u"0"_s);
             EXPECT_FALSE(QFile::exists(mediaFile(u"202509"_s)));
             if (rerun) {
+                // Every other job over the month is refused, naming TAXPB03, before it works.
+                for (const VoucherUse use : { VoucherUse::Reads, VoucherUse::Writes, VoucherUse::Rewrites }) {
+                    MonthJob other(dm.get(), u"TAXPB02"_s, use);
+                    ASSERT_TRUE(other.Prepare());
+                    EXPECT_FALSE(other.Execute());
+                    EXPECT_FALSE(other.worked);
+                    EXPECT_TRUE(other.resultText().contains(u"(TAXPB03 未執行完畢), 請先重新執行 TAXPB03"_s))
+                        << other.resultText().toStdString();
+                }
                 auto again = run<TAXPB03Job>(kRenumberOptions);
                 EXPECT_EQ(again->FErrors, 0) << again->resultText().toStdString();
                 EXPECT_TRUE(again->resultText().contains(u"前次未完成之流水號重編已回復"_s))
@@ -120,6 +148,32 @@ TEST_F(RenumberingRecoveryTest, ARunKilledMidwayIsUndoneByTheNextRun)
             EXPECT_EQ(temporaries(), u"0"_s);
         }
     }
+}
+
+// One process renumbers at a time: a run while another holds the serials' lock waits
+// for it, its serials untouched, until stopped.
+TEST_F(RenumberingRecoveryTest, ARenumberingWaitsForTheOneInHand)
+{
+    const QStringList before = serials();
+    auto held = plat::db::DocumentLock::tryAcquire(
+        dm->ADOConnection1, dm->ADOConnection1.currentDatabase(), u"serials TAXPB03"_s);
+    ASSERT_TRUE(held);
+    TAXPB03Job job(dm.get());
+    ASSERT_TRUE(job.Prepare());
+    job.Options = JobOptions::parse(kRenumberOptions);
+    QElapsedTimer waited;
+    waited.start();
+    WaitBound bound("the stop to end the renumbering's wait", 30);
+    job.OnIdle = [&] {
+        if (waited.elapsed() > 1500)
+            job.RequestStop();
+    };
+    job.Execute();
+    bound.done();
+    EXPECT_TRUE(job.resultText().contains(u"正在重編流水號"_s)) << job.resultText().toStdString();
+    EXPECT_EQ(serials(), before);
+    EXPECT_FALSE(journalStands());
+    EXPECT_FALSE(QFile::exists(mediaFile(u"202509"_s)));
 }
 
 // The child of the kill test: runs the job on the test's database and kills itself at
