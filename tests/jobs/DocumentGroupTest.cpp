@@ -124,10 +124,13 @@ TEST_F(DocumentGroupTest, AGroupTheDatabaseRolledBackIsToldWithItsDocuments)
         const char *name;
         int lostAt; // the document whose insert rolls the group back; 0: the write before the commit
         DocumentGroup::Loss loss;
+        int failing = 0; // a document that failed alone before the loss: not counted in it
+        int documents = 3;
     } cases[] = {
         { "in the third document", 3, { 2, u"A1-1"_s, u"A1-2"_s, u"rolled back"_s } },
         { "in the first document", 1, {} },
         { "before the commit", 0, { 3, u"A1-1"_s, u"A1-3"_s, {} } },
+        { "after a failed document", 4, { 2, u"A1-1"_s, u"A1-3"_s, u"rolled back"_s }, 2, 4 },
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -138,8 +141,8 @@ TEST_F(DocumentGroupTest, AGroupTheDatabaseRolledBackIsToldWithItsDocuments)
             + u" BEGIN SELECT RAISE(ROLLBACK, 'rolled back'); END"_s);
         const auto dropped = qScopeGuard([this] { raw(u"DROP TRIGGER refuse"_s); });
         DocumentGroup group(c, told, kLongBoundMs);
-        for (int n = 1; n <= 3 && (k.lostAt == 0 || n <= k.lostAt); ++n)
-            document(group, n);
+        for (int n = 1; n <= k.documents && (k.lostAt == 0 || n <= k.lostAt); ++n)
+            document(group, n, n == k.failing);
         if (k.lostAt == 0) {
             EXPECT_THROW(c.execute(u"INSERT INTO DOCS (N) VALUES (99)"_s), DbError);
             group.commit();

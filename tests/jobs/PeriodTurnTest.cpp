@@ -40,9 +40,16 @@ public:
         return ownTurn ? std::pair { first, last } : std::pair<QString, QString> {};
     }
     VoucherPeriod VoucherMonths() override { return { use, first, last, QString(), companies }; }
+    void AfterOneBatch() override
+    {
+        JOBT01Job::AfterOneBatch();
+        if (id() == endAt)
+            EndRows();
+    }
 
     VoucherUse use;
     QString first, last, companies;
+    QString endAt; // the row after which the job ends its rows itself
     bool ownTurn = true;
 };
 
@@ -313,6 +320,42 @@ TEST_F(PeriodTurnTest, AStandingRenumberingIsAHalfMadeMonthForEveryOtherJob)
         EXPECT_EQ(j->resultText().contains(refusal), !c.runs) << j->resultText().toStdString();
     }
     EXPECT_EQ(marks(), QStringList {});
+}
+
+// A rewriting run that does not reach its end leaves its mark, whatever ended it: its
+// walk ended by the job itself, or a mark or a turn that cannot be asked for (the run
+// then does nothing at all).
+TEST_F(PeriodTurnTest, ARunThatDoesNotReachItsEndOrCannotBeGuardedLeavesItsMonthsMarked)
+{
+    auto ended = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    ended->endAt = u"A"_s;
+    ended->Execute();
+    EXPECT_EQ(done(), QStringList { u"A"_s });
+    EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202401"_s });
+
+    // The mark cannot be written: nothing runs.
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    dm->ADOConnection1.execute(u"DELETE FROM TAXMCRUN"_s);
+    rawSql("CREATE TRIGGER NOMARK BEFORE INSERT ON TAXMCRUN BEGIN SELECT RAISE(ABORT,'no mark'); END");
+    auto unmarked = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    EXPECT_FALSE(unmarked->Execute());
+    EXPECT_TRUE(unmarked->resultText().contains(u"無法標示重新產生中之期間"_s))
+        << unmarked->resultText().toStdString();
+    EXPECT_EQ(done(), QStringList {});
+    rawSql("DROP TRIGGER NOMARK");
+
+    // The turn cannot be asked for (the lock file is a link): nothing runs either.
+    const QString lockFile = plat::db::documentLockFile(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+    QFile::remove(lockFile);
+    ASSERT_TRUE(QFile::link(dataFolder + u"/elsewhere"_s, lockFile));
+    const auto unlinked = qScopeGuard([&lockFile] { QFile::remove(lockFile); });
+    for (const VoucherUse use : { VoucherUse::Rewrites, VoucherUse::Reads }) {
+        auto unguarded = periodJob(u"JOBRW"_s, use);
+        EXPECT_FALSE(unguarded->Execute());
+        EXPECT_TRUE(unguarded->resultText().contains(u"無法取得執行期間鎖定"_s))
+            << unguarded->resultText().toStdString();
+        EXPECT_EQ(done(), QStringList {});
+    }
 }
 
 // A company database made before the marks' table: a rewriting run adds it.
