@@ -217,6 +217,20 @@ QString TAXPB03Job::kindWhere(bool xStaged, bool xDeductibleOnly) const
         + u",1,1)='3' "_s + u" OR "_s + zeroRated + u")"_s;
 }
 
+bool TAXPB03Job::deleteSummaryRows(bool xShowMessage)
+{
+    QString kind;
+    if (Fcbo03 == u"1"_s)
+        kind = u" AND SUBSTRING(MF003,1,1)='2' "_s;
+    else if (Fcbo03 == u"2"_s)
+        kind = u" AND SUBSTRING(MF003,1,1)='3' "_s;
+    const QString sql = u" DELETE $$TAXMF  WHERE 1=1 "_s + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s)
+        + u" AND MF018='1' "_s + kind;
+    // Within a transaction of InTransaction the failure is its answer, not an error line.
+    return xShowMessage ? JustDoSQL(&qryDelete, sql, FqryTemp, 0, true)
+                        : dm->JustDoSQL(&qryDelete, sql, FqryTemp, 0, false, true);
+}
+
 QString TAXPB03Job::exportExclusion() const
 {
     // An empty export or proof method is no exclusion (a Null would exclude the voucher).
@@ -325,15 +339,7 @@ void TAXPB03Job::FreeBatch()
             FGO = false;
         return;
     }
-    QString kind;
-    if (Fcbo03 == u"1"_s)
-        kind = u" AND SUBSTRING(MF003,1,1)='2' "_s;
-    else if (Fcbo03 == u"2"_s)
-        kind = u" AND SUBSTRING(MF003,1,1)='3' "_s;
-    JustDoSQL(&qryDelete,
-        u" DELETE $$TAXMF  WHERE 1=1 "_s + companyWhere(u"MF001"_s) + monthWhere(u"MF002"_s)
-            + u" AND MF018='1' "_s + kind,
-        FqryTemp, 0, true);
+    deleteSummaryRows(true);
     JustDoSQL(&qryMain,
         u" SELECT DISTINCT MC001,MC002 FROM $$TAXMC TAXMC  WHERE 1=1 "_s + companyWhere(u"MC001"_s)
             + monthWhere(u"MC002"_s) + kindWhere(false, true) + u" ORDER BY MC001,MC002 "_s,
@@ -540,6 +546,13 @@ std::unique_ptr<plat::db::DocumentLock> TAXPB03Job::serialsTurn()
     }
 }
 
+bool TAXPB03Job::dropJournal()
+{
+    TADOQuery drop;
+    drop.connection = &BatchConnect;
+    return dm->JustDoSQL(&drop, u"DROP TABLE $$"_s + kJournal, FqryTemp, 0, false, false);
+}
+
 bool TAXPB03Job::journalStands()
 {
     TADOQuery tables;
@@ -554,9 +567,8 @@ bool TAXPB03Job::journalStands()
 
 bool TAXPB03Job::undoRenumbering(QString &xError)
 {
-    TADOQuery last, undo;
+    TADOQuery last;
     last.connection = &BatchConnect;
-    undo.connection = &BatchConnect;
     // Last step first: the final serials back to the temporary ones, then those back to
     // the serials and marks before (the lines, the staged rows alike).
     const QString mc = journalJoin(u"TAXMC"_s, u"MC001,MC002,MC006"_s, u"TOS"_s) + u"AND J.TBL='C' "_s;
@@ -634,7 +646,7 @@ bool TAXPB03Job::undoRenumbering(QString &xError)
         if (!InTransaction(atOnce, xError) && !InTransaction([&] { return oneAtATime(range); }, xError))
             return false;
     }
-    if (dm->JustDoSQL(&undo, u"DROP TABLE $$"_s + kJournal, FqryTemp, 0, false, false))
+    if (dropJournal())
         return true;
     xError = Glb->runSqlError;
     return false;
@@ -673,21 +685,8 @@ bool TAXPB03Job::Renumber()
         const auto ended = qScopeGuard([this] { m_journal.reset(); });
         OtherBatch();
         // The last step: the staged rows the renumbered vouchers replace go, and the journal.
-        QString kind;
-        if (Fcbo03 == u"1"_s)
-            kind = u" AND SUBSTRING(MF003,1,1)='2' "_s;
-        else if (Fcbo03 == u"2"_s)
-            kind = u" AND SUBSTRING(MF003,1,1)='3' "_s;
-        const bool finished = InTransaction(
-            [&] {
-                return (Staged()
-                           || dm->JustDoSQL(&qryDelete,
-                               u" DELETE $$TAXMF  WHERE 1=1 "_s + companyWhere(u"MF001"_s)
-                                   + monthWhere(u"MF002"_s) + u" AND MF018='1' "_s + kind,
-                               FqryTemp, 0, false, true))
-                    && dm->JustDoSQL(&qryTemp, u"DROP TABLE $$"_s + kJournal, FqryTemp, 0, false, false);
-            },
-            reason);
+        const bool finished
+            = InTransaction([&] { return (Staged() || deleteSummaryRows(false)) && dropJournal(); }, reason);
         if (finished)
             return true;
     } catch (const std::exception &e) {

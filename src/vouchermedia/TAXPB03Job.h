@@ -105,6 +105,9 @@ private:
     // The kind condition over TAXMC (or TAXMF); xDeductibleOnly: the form of the main list.
     QString kindWhere(bool xStaged, bool xDeductibleOnly) const;
     QString exportExclusion() const;
+    // The staged summary rows (MF018 '1') of the run's companies, months and kind go;
+    // xShowMessage: a failure is an error line and aborts, as the run's own statements do.
+    bool deleteSummaryRows(bool xShowMessage);
     QString renumberOrder(bool xStaged) const;
     // The renumbering in steps (a few statements each, a transaction each), journaled
     // so that it is undone when given up, or by the next run when its run ended midway;
@@ -137,6 +140,7 @@ private:
     // their months), waited for.
     std::unique_ptr<plat::db::DocumentLock> serialsTurn();
     bool journalStands();
+    bool dropJournal();
     // Undoes the journaled renumbering, last step first, a step at a time, and drops the
     // journal; false with the reason when it could not.
     bool undoRenumbering(QString &xError);
