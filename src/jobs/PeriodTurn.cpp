@@ -61,20 +61,6 @@ BoundValue text(const QString &xValue, int xSize)
     return { FieldType::String, xSize, xValue };
 }
 
-// The voucher turns this process holds, by run: a chained run shares its caller's.
-struct HeldVouchers {
-    const void *run = nullptr;
-    MonthSpan months;
-    bool alone = false;
-    std::weak_ptr<int> alive;
-};
-
-QList<HeldVouchers> &heldHere()
-{
-    static QList<HeldVouchers> held;
-    return held;
-}
-
 } // namespace
 
 qint64 MonthSpan::monthNumber(const QString &xStored)
@@ -144,7 +130,6 @@ bool PeriodTurn::tryTake(const void *xRun, const void *xCaller, const QString &x
 {
     release();
     m_inTheWay.clear();
-    m_run = xRun;
     const bool uses = xVouchers.uses();
     const MonthSpan voucherMonths = uses ? MonthSpan::of(xVouchers.first, xVouchers.last) : MonthSpan();
     const bool alone = xVouchers.alone();
@@ -159,26 +144,17 @@ bool PeriodTurn::tryTake(const void *xRun, const void *xCaller, const QString &x
     if (!uses)
         return true;
     // A chained run works within its caller's turn where that covers its months.
-    const auto &held = heldHere();
-    const bool shared = xCaller && std::any_of(held.begin(), held.end(), [&](const HeldVouchers &h) {
-        return h.run == xCaller && !h.alive.expired() && (h.alone || !alone)
-            && h.months.first <= voucherMonths.first && h.months.last >= voucherMonths.last;
-    });
-    if (!shared) {
-        m_vouchers = DocumentLock::tryAcquireSpan(m_connection, m_database, kVouchersKey, voucherMonths.first,
-            voucherMonths.last, alone ? DocumentLock::Mode::Exclusive : DocumentLock::Mode::Shared);
-        if (!m_vouchers) {
-            m_own.reset();
-            m_inTheWay = whoHolds(xName, voucherMonths, alone);
-            return false;
-        }
-        m_named = DocumentLock::tryAcquireSpan(m_connection, m_database, namedKey(xName, alone),
-            voucherMonths.first, voucherMonths.last, DocumentLock::Mode::Shared);
-        auto alive = std::make_shared<int>(0);
-        heldHere().removeIf([](const HeldVouchers &h) { return h.alive.expired(); });
-        heldHere().append({ xRun, voucherMonths, alone, alive });
-        m_alive = alive;
+    const QList<const void *> runs
+        = xCaller ? QList<const void *> { xRun, xCaller } : QList<const void *> { xRun };
+    m_vouchers = DocumentLock::tryAcquireSpan(m_connection, m_database, kVouchersKey, voucherMonths.first,
+        voucherMonths.last, alone ? DocumentLock::Mode::Exclusive : DocumentLock::Mode::Shared, runs);
+    if (!m_vouchers) {
+        m_own.reset();
+        m_inTheWay = whoHolds(xName, voucherMonths, alone);
+        return false;
     }
+    m_named = DocumentLock::tryAcquireSpan(m_connection, m_database, namedKey(xName, alone),
+        voucherMonths.first, voucherMonths.last, DocumentLock::Mode::Shared);
     return true;
 }
 
@@ -209,7 +185,6 @@ void PeriodTurn::release()
     m_named.reset();
     m_vouchers.reset();
     m_own.reset();
-    m_alive.reset();
 }
 
 bool PeriodTurn::tableStands(const char *xTable)

@@ -111,8 +111,6 @@ private:
     QString m_database;
     std::unique_ptr<plat::db::DocumentLock> m_own, m_vouchers, m_named;
     QString m_inTheWay;
-    const void *m_run = nullptr;
-    std::shared_ptr<int> m_alive; // while set, this run's vouchers' turn is shared with its chained runs
     // The job whose run holds the vouchers' months in the way (its own turn over them).
     QString whoHolds(const QString &xName, const MonthSpan &xVoucherMonths, bool xAlone);
     bool tableStands(const char *xTable);

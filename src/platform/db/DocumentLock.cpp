@@ -198,17 +198,53 @@ private:
     DocumentLock::Mode m_mode;
 };
 
-// The locks this process holds, by where and what they lock, each with the
-// run that took it.
+// The locks this process holds, by where and what they lock, each with the run that
+// took it, its positions and its mode. One rule shares them: a lock a run holds is
+// shared by the runs called from within it (xRuns: the asking run, then the runs it was
+// called from) where it covers the positions they ask in a mode at least as strong.
 struct HeldLock {
     std::weak_ptr<DocumentLock::Holder> holder;
     const void *run = nullptr;
+    qint64 first = 0, last = 0;
+    DocumentLock::Mode mode = DocumentLock::Mode::Exclusive;
+    bool live() const
+    {
+        const auto h = holder.lock();
+        return h && h->held();
+    }
 };
 
-QHash<QString, HeldLock> &heldHere()
+QMultiHash<QString, HeldLock> &heldHere()
 {
-    static QHash<QString, HeldLock> held;
+    static QMultiHash<QString, HeldLock> held;
     return held;
+}
+
+// The holder a run of xRuns holds over the positions in the mode asked, or null; xOther
+// is set when a live lock of the id is another run's.
+std::shared_ptr<DocumentLock::Holder> heldByRuns(const QString &xId, const QList<const void *> &xRuns,
+    qint64 xFirst, qint64 xLast, DocumentLock::Mode xMode, bool *xOther = nullptr)
+{
+    for (auto it = heldHere().constFind(xId); it != heldHere().constEnd() && it.key() == xId; ++it) {
+        if (!it->live())
+            continue;
+        if (!xRuns.contains(it->run)) {
+            if (xOther)
+                *xOther = true;
+            continue;
+        }
+        if (it->first <= xFirst && it->last >= xLast
+            && (it->mode == DocumentLock::Mode::Exclusive || xMode == DocumentLock::Mode::Shared))
+            return it->holder.lock();
+    }
+    return nullptr;
+}
+
+void remember(const QString &xId, const std::shared_ptr<DocumentLock::Holder> &xHolder,
+    const QList<const void *> &xRuns, qint64 xFirst, qint64 xLast, DocumentLock::Mode xMode)
+{
+    heldHere().removeIf([](const auto &entry) { return entry.value().holder.expired(); });
+    heldHere().insert(xId, { xHolder, xRuns.value(0), xFirst, xLast, xMode });
 }
 
 } // namespace
@@ -224,22 +260,19 @@ std::unique_ptr<DocumentLock> DocumentLock::tryAcquire(
     const bool embedded = !lockFile.isEmpty();
     const QString where = embedded ? lockFile : connection.connectionString();
     const QString id = where + u'\n' + database.toUpper() + u'\n' + key;
-    auto &held = heldHere();
-    const HeldLock here = held.value(id);
-    if (std::shared_ptr<Holder> holder = here.holder.lock(); holder && holder->held()) {
-        // Only a run called from within the holder's shares it.
-        if (!xRuns.contains(here.run))
-            return nullptr;
+    // Another run of this process holding it refuses it, as another process's would.
+    bool other = false;
+    if (std::shared_ptr<Holder> holder = heldByRuns(id, xRuns, 0, 0, Mode::Exclusive, &other))
         return std::make_unique<DocumentLock>(std::move(holder));
-    }
+    if (other)
+        return nullptr;
     std::shared_ptr<Holder> holder = embedded
         ? FileByteLock::acquire(where, databaseFile, documentByte(key), 1)
         : SessionAppLock::acquire(
             connection, SessionAppLock::resource(u"posting"_s, database.toUpper() + u'\n' + key));
     if (!holder)
         return nullptr;
-    held.removeIf([](const auto &entry) { return entry.value().holder.expired(); });
-    held.insert(id, { holder, xRuns.value(0) });
+    remember(id, holder, xRuns, 0, 0, Mode::Exclusive);
     return std::make_unique<DocumentLock>(std::move(holder));
 }
 
@@ -259,16 +292,23 @@ QString turnResource(const QString &database, const QString &key)
 } // namespace
 
 std::unique_ptr<DocumentLock> DocumentLock::tryAcquireSpan(Connection &connection, const QString &database,
-    const QString &key, qint64 xFirst, qint64 xLast, Mode xMode)
+    const QString &key, qint64 xFirst, qint64 xLast, Mode xMode, const QList<const void *> &xRuns)
 {
     checkSpan(xFirst, xLast);
     const auto [file, databaseFile] = lockFiles(connection, database);
+    const QString id
+        = (file.isEmpty() ? connection.connectionString() : file) + u'\n' + database.toUpper() + u'\n' + key;
+    if (xRuns.size() > 1)
+        if (std::shared_ptr<Holder> holder = heldByRuns(id, xRuns.mid(1), xFirst, xLast, xMode))
+            return std::make_unique<DocumentLock>(std::move(holder));
     // On a server the key is locked whole, whatever the span.
     std::shared_ptr<Holder> holder = file.isEmpty()
         ? SessionAppLock::acquire(connection, turnResource(database, key), xMode)
         : FileByteLock::acquire(file, databaseFile, spanStart(key) + xFirst, xLast - xFirst + 1, xMode);
     if (!holder)
         return nullptr;
+    if (!xRuns.isEmpty())
+        remember(id, holder, xRuns, xFirst, xLast, xMode);
     return std::make_unique<DocumentLock>(std::move(holder));
 }
 

@@ -47,13 +47,16 @@ public:
         const QString &key, const QList<const void *> &xRuns = {});
     // The lock on the positions xFirst..xLast of key (each below kSpanSize), or null when
     // another holder's span of the key overlaps it: spans that do not overlap are held at
-    // once. Each call is a holder of its own, in this process too. On SQL Server the key
-    // is locked whole.
+    // once. Each call is a holder of its own, in this process too, but where a run that
+    // xRuns lists after the asking one (the runs it was called from) holds a span of the
+    // key covering the positions in a mode at least as strong: that one is shared. On SQL
+    // Server the key is locked whole.
     // A shared span is refused only by an exclusive one (and refuses only those).
     static constexpr qint64 kSpanSize = qint64(1) << 24;
     enum class Mode { Exclusive, Shared };
     static std::unique_ptr<DocumentLock> tryAcquireSpan(Connection &connection, const QString &database,
-        const QString &key, qint64 xFirst, qint64 xLast, Mode xMode = Mode::Exclusive);
+        const QString &key, qint64 xFirst, qint64 xLast, Mode xMode = Mode::Exclusive,
+        const QList<const void *> &xRuns = {});
     // Whether another holder's span of key would refuse xFirst..xLast in xMode now
     // (asked without taking anything).
     static bool spanRefused(Connection &connection, const QString &database, const QString &key,

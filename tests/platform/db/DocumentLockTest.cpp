@@ -67,6 +67,43 @@ TEST_F(DocumentLockTest, SharedOnlyWithARunCalledFromTheHolder)
     EXPECT_TRUE(take({ &other }));
 }
 
+// A turn's span is shared by the same rule: a run called from within the holder gets it
+// where it covers the positions asked in a mode at least as strong; elsewhere a span is a
+// holder of its own, refused where it overlaps.
+TEST_F(DocumentLockTest, ASpanIsSharedWithARunCalledFromItsHolderWhereItCoversIt)
+{
+    using Mode = DocumentLock::Mode;
+    const int caller = 0, chained = 0;
+    const auto span = [this](qint64 xFirst, qint64 xLast, Mode xMode, const QList<const void *> &xRuns) {
+        return DocumentLock::tryAcquireSpan(
+            connection, u"DEMO"_s, u"vouchers"_s, xFirst, xLast, xMode, xRuns);
+    };
+    auto held = span(10, 12, Mode::Exclusive, { &caller });
+    ASSERT_TRUE(held);
+    const struct {
+        const char *name;
+        qint64 first, last;
+        Mode mode;
+        QList<const void *> runs;
+        bool shared;
+    } cases[] = {
+        { "within, exclusive", 11, 12, Mode::Exclusive, { &chained, &caller }, true },
+        { "within, shared", 10, 10, Mode::Shared, { &chained, &caller }, true },
+        { "past its last month", 12, 13, Mode::Exclusive, { &chained, &caller }, false },
+        { "not called from it", 11, 11, Mode::Shared, { &chained }, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bool(span(c.first, c.last, c.mode, c.runs)), c.shared);
+    }
+    // A shared span serves only shared asks.
+    held.reset();
+    auto read = span(10, 12, Mode::Shared, { &caller });
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(span(10, 12, Mode::Shared, { &chained, &caller }));
+    EXPECT_FALSE(span(10, 12, Mode::Exclusive, { &chained, &caller }));
+}
+
 // Locks of different keys never wait for each other, a document's or a turn's; spans of
 // one key are refused only where they overlap an exclusive one (a shared span beside a
 // shared one is held); a span out of its range is an error, not a lock.
