@@ -14,6 +14,7 @@
 #include "tax/TAXPB115Job.h"
 #include "tax/TAXPB117Job.h"
 #include "tax/TAXPB121Job.h"
+#include "tax/VoucherDeletion.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -267,4 +268,37 @@ TEST_F(VoucherJobStepsTest, TheMonthsDocumentsAreReadForward)
         SCOPED_TRACE("TAXPB117");
         check(std::make_unique<TAXPB117Job>(dm.get()));
     }
+}
+
+// The deletion's steps over several companies and months, each holding more than one
+// step: every month's bound starts again at its first voucher, so nothing of a later
+// month is left beside what a rerun writes (a two-month period the common case).
+TEST_F(VoucherJobStepsTest, TheDeletionsStepsStartEveryMonthAtItsFirstVoucher)
+{
+    // Serials that interleave across the months: a bound carried over skips some.
+    const QList<std::pair<QString, QString>> months { { u"C01"_s, u"202401"_s }, { u"C01"_s, u"202402"_s },
+        { u"C02"_s, u"202401"_s } };
+    int n = 0;
+    for (const auto &[company, month] : months)
+        for (int i = 0; i < 5; ++i, ++n)
+            dm->ADOConnection1.execute(u"INSERT INTO TAXMC (MC001,MC002,MC004,MC006,MC019) VALUES ('"_s
+                + company + u"','"_s + month + u"','31','"_s
+                + QString::number(1000000 + (i * 7 + n) % 13 * 10 + n) + u"','2')"_s);
+    dm->ADOConnection1.execute(
+        u"INSERT INTO TAXMC (MC001,MC002,MC004,MC006,MC019) VALUES ('C01','202403','31','0000001','2')"_s);
+    JOBT01Job job(dm.get());
+    ASSERT_TRUE(job.Prepare());
+    VoucherDeletion deletion;
+    deletion.prepare(job, u" MC019='2' "_s, u" AND MC002 IN ('202401','202402') "_s,
+        { { .before = u" DELETE FROM TAXMC WHERE MC019='2' "_s, .after = QString(), .audited = false } }, 2);
+    bool more = true;
+    int steps = 0;
+    while (more && steps < 100) {
+        more = false;
+        ASSERT_TRUE(deletion.step(job, more));
+        ++steps;
+    }
+    EXPECT_EQ(rows(u"SELECT MC001,MC002,MC006 FROM TAXMC ORDER BY MC001,MC002,MC006"_s),
+        QStringList { u"C01|202403|0000001"_s });
+    EXPECT_GE(steps, 6) << "each month in more than one step";
 }
