@@ -550,3 +550,32 @@ TEST_F(TAXPB03JobTest, ARenumberingGivenUpAfterASerialPassedOnIsUndoneWhole)
             u"AB00000004|0000004"_s }));
     EXPECT_EQ(lines(u"202509"_s).size(), 4);
 }
+
+// A step refused at once and taken one voucher at a time journals its entries after the
+// last one written: the journal stays numbered 1..N without a gap or a repeat, as each
+// step of the run finds it.
+TEST_F(TAXPB03JobTest, TheJournalStaysNumberedInOrderAfterAStepGoesOneAtATime)
+{
+    // The database refuses the second final serial: the final pass's first step is refused
+    // at once (after journaling its entries) and goes one voucher at a time.
+    rawSql("CREATE TRIGGER refuse BEFORE UPDATE OF MC006 ON TAXMC WHEN NEW.MC006='0000002' "
+           "BEGIN SELECT RAISE(ABORT,'refused'); END");
+    for (int n = 1; n <= TAXPB03Job::kStepRows + 1; ++n)
+        voucher(u"C1"_s, u"202509"_s, u"31"_s, u"AB"_s + QString::number(n).rightJustified(8, u'0'), 100, 5);
+    TAXPB03Job job(dm.get());
+    ASSERT_TRUE(job.Prepare());
+    job.Options = JobOptions::parse(kMonth);
+    QStringList numbered; // each state of the journal seen: "entries|first|last"
+    job.OnIdle = [&] {
+        const QString journal = rows(u"SELECT COUNT(*),MIN(SEQ),MAX(SEQ) FROM TAXPB03RENUM"_s).value(0);
+        if (!journal.isEmpty() && journal != u"0||"_s && !numbered.contains(journal))
+            numbered << journal;
+    };
+    job.Execute();
+    EXPECT_FALSE(job.resultText().contains(u"流水號重編"_s)) << job.resultText().toStdString();
+    const int firstPass = TAXPB03Job::kStepRows + 1;
+    EXPECT_EQ(numbered,
+        (QStringList { u"%1|1|%1"_s.arg(TAXPB03Job::kStepRows), u"%1|1|%1"_s.arg(firstPass),
+            u"%1|1|%1"_s.arg(firstPass + TAXPB03Job::kStepRows) }));
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMC WHERE MC006='0000002'"_s), QStringList { u"0"_s });
+}
