@@ -15,15 +15,19 @@
 //
 // The log is copied into its database past kCheckpointFrames pages (some 64 MB) (while a job runs
 // from its window, a long copy runs beside the window's thread: runDueCheckpoints).
+//
+// Writers of other connections: a writer of this driver that waits marks itself
+// (SqliteWaiterMarks.h), and a connection writing transaction after transaction pauses
+// for whoever may wait, only where somebody may (SqliteWriterTurn.h).
 #include "platform/db/SqliteSession.h"
 
 #include "platform/DateTime.h"
 #include "platform/DurableFile.h"
 #include "platform/Paths.h"
-#include "platform/SharedFolder.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DocumentLock.h"
 #include "platform/db/Numeric.h"
+#include "platform/db/SqliteWaiterMarks.h"
+#include "platform/db/SqliteWriterTurn.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <QDateTime>
@@ -35,7 +39,6 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QVarLengthArray>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,20 +173,6 @@ constexpr int kCheckpointFrames = 16000;
 // milliseconds) to run beside the window's thread.
 constexpr int kLongCheckpointFrames = 8000;
 
-// Other processes' writers. SQLite's busy wait tries a lock again in steps of up to
-// 100 ms, so a process whose transactions follow one another with only an instant
-// between them keeps a waiting writer out as long as it writes. A writer of this
-// driver that waits marks itself meanwhile (a shared lock on byte kWaiterByte of each
-// of its databases' lock files, beyond the bytes of the documents' locks); a process
-// whose transactions have held the write lock kWriterTurnMs without a pause (a gap of
-// kWriterGapMs) waits before its next outermost transaction: until the mark goes (the
-// waiter's next try took the lock), kWriterPauseMs at most, or without a mark (a writer
-// of another program) kWriterGapMs, so that any writer waits about a second at most.
-constexpr qint64 kWriterTurnMs = 800;
-constexpr qint64 kWriterPauseMs = 250;
-constexpr qint64 kWriterGapMs = 120; // longer than the longest step of a busy wait
-constexpr off_t kWaiterByte = off_t(1) << 62;
-
 // One prepared statement, kept for reuse.
 struct CachedStatement {
     sqlite3_stmt *stmt = nullptr;
@@ -205,7 +194,7 @@ struct CachedStatement {
 // The physical connection of a folder.
 class Physical {
 public:
-    explicit Physical(const QString &folder, int busyTimeoutMs) : m_folder(folder)
+    explicit Physical(const QString &folder, int busyTimeoutMs) : m_folder(folder), m_marks(folder)
     {
         configureLibrary();
         if (sqlite3_open_v2(
@@ -220,15 +209,14 @@ public:
         sqlite3_progress_handler(m_db, kPumpInstructions, pumpWhileStepping, nullptr);
         sqlite3_wal_hook(m_db, walCommitted, this);
         tsql::registerFunctions(m_db, folder);
+        m_turn = std::make_unique<WriterTurn>(m_db, folder);
     }
 
     ~Physical()
     {
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr); // no pump while it goes
         refreshStatistics();
-        for (const int fd : std::as_const(m_waiterFiles))
-            if (fd >= 0)
-                ::close(fd); // its marks go with it
+        m_turn.reset();
         for (auto &[sql, cached] : m_statements)
             sqlite3_finalize(cached.stmt);
         for (sqlite3_stmt *control : std::as_const(m_controls))
@@ -557,56 +545,18 @@ public:
         m_busyTimeoutMs = ms;
     }
 
-    // Before an outermost transaction begins: another process's writer marked as waiting
-    // gets its turn when this process's transactions have held the write lock
-    // kWriterTurnMs without a pause (see kWriterTurnMs).
+    // Before an outermost transaction begins: the writer's pause when one is due
+    // (SqliteWriterTurn.h), the window painted meanwhile.
     void letWaitersIn()
     {
-        if (!m_turnClock.isValid())
-            m_turnClock.start();
-        const qint64 now = m_turnClock.elapsed();
-        if (m_holdingSince < 0 || now - m_lastTransactionEnd >= kWriterGapMs) {
-            m_holdingSince = now;
-            return;
-        }
-        if (now - m_holdingSince < kWriterTurnMs)
-            return;
-        // A writer marked as waiting is waited for until it got in; any other (a program
-        // of its own, with SQLite's busy wait) gets a pause longer than its longest step.
-        const bool marked = othersWaiting();
-        QElapsedTimer paused;
-        paused.start();
-        do {
-            runPumpIfDue(); // the window paints meanwhile
-            sqlite3_sleep(2);
-        } while (
-            marked ? paused.elapsed() < kWriterPauseMs && othersWaiting() : paused.elapsed() < kWriterGapMs);
-        m_holdingSince = m_turnClock.elapsed();
+        m_turn->beforeOutermost(m_attached, m_marks, [] { runPumpIfDue(); });
     }
-    void outermostEnded()
-    {
-        if (m_turnClock.isValid())
-            m_lastTransactionEnd = m_turnClock.elapsed();
-    }
+    void outermostEnded() { m_turn->outermostEnded(); }
 
-    // This process waits for another's lock: marked for the holder to see (see kWriterTurnMs).
-    void markWaiting()
-    {
-        if (m_waitMarked)
-            return;
-        m_waitMarked = true;
-        for (const QString &database : std::as_const(m_attached))
-            lockWaiterByte(waiterFile(database), F_RDLCK);
-    }
-    // The statement that waited has ended: its mark goes.
-    void waitEnded()
-    {
-        if (!m_waitMarked)
-            return;
-        m_waitMarked = false;
-        for (const int fd : std::as_const(m_waiterFiles))
-            lockWaiterByte(fd, F_UNLCK);
-    }
+    // This connection waits for another's lock: marked for the holder to see
+    // (SqliteWaiterMarks.h), until the statement that waited ends.
+    void markWaiting() { m_marks.mark(m_attached); }
+    void waitEnded() { m_marks.clear(); }
 
     // Savepoints shared by the logical connections of this folder.
     int savepointDepth = 0;
@@ -821,58 +771,10 @@ private:
         return u"PK_"_s + table;
     }
 
-    // Other processes' writers (see kWriterTurnMs): the lock file of each database
-    // (-1 where it cannot be opened: no marks there), the time of this connection's
-    // transactions.
-    QHash<QString, int> m_waiterFiles;
-    bool m_waitMarked = false;
-    QElapsedTimer m_turnClock;
-    qint64 m_holdingSince = -1; // the first transaction since the last pause
-    qint64 m_lastTransactionEnd = 0;
-
-    int waiterFile(const QString &database)
-    {
-        const auto found = m_waiterFiles.constFind(database);
-        if (found != m_waiterFiles.cend())
-            return *found;
-        const QString file = sqliteDatabaseFile(m_folder, database);
-        QString refused;
-        const int fd = openOwnLockFile(documentLockFile(file), file, refused);
-        m_waiterFiles.insert(database, fd);
-        return fd;
-    }
-    static struct flock waiterByte(short type)
-    {
-        struct flock lock { };
-        lock.l_type = type;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = kWaiterByte;
-        lock.l_len = 1;
-        return lock;
-    }
-    static void lockWaiterByte(int fd, short type)
-    {
-        if (fd < 0)
-            return;
-        struct flock lock = waiterByte(type);
-        ::fcntl(fd, F_OFD_SETLK, &lock);
-    }
-    // A writer of another process (or of another connection of this one) is marked as waiting.
-    bool othersWaiting()
-    {
-        for (const QString &database : std::as_const(m_attached)) {
-            const int fd = waiterFile(database);
-            if (fd < 0)
-                continue;
-            struct flock probe = waiterByte(F_WRLCK);
-            if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
-                return true;
-        }
-        return false;
-    }
-
     sqlite3 *m_db = nullptr;
     QString m_folder;
+    WaiterMarks m_marks;
+    std::unique_ptr<WriterTurn> m_turn;
     int m_busyTimeoutMs = 0;
     QElapsedTimer m_busySince; // the wait in hand
 
