@@ -856,6 +856,7 @@ int main(int argc, char **argv)
                 // The zero-rate file takes a seventh of the month's vouchers as zero-rated sales.
                 sqlite3 *db = nullptr;
                 sqlite3_open(findFile(install, u"DEMO.db"_s).toUtf8().constData(), &db);
+                sqlite3_busy_timeout(db, 120000); // a writer beside it may be running
                 exec(db,
                     u"UPDATE TAXMC SET MC012='2' WHERE MC004 IN ('31','32','35','36') AND rowid % 7 = 0"_s);
                 sqlite3_close(db);
@@ -865,6 +866,7 @@ int main(int argc, char **argv)
                 return true;
             sqlite3 *db = nullptr;
             sqlite3_open(findFile(install, u"DEMO.db"_s).toUtf8().constData(), &db);
+            sqlite3_busy_timeout(db, 120000);
             exec(db, u"UPDATE COPTG SET TG015='', TG259='N'"_s);
             sqlite3_close(db);
             return true;
