@@ -5,6 +5,7 @@
 #include "platform/db/DocumentLock.h"
 #include "platform/db/SqliteSession.h"
 
+#include <QList>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,10 +22,29 @@ struct flock waiterByteLock(short xType)
     return lock;
 }
 
+// The marks of this process's connections (main thread only, as all database work).
+QList<WaiterMarks *> &marksOfThisProcess()
+{
+    static QList<WaiterMarks *> marks;
+    return marks;
+}
+
 } // namespace
+
+WaiterMarks::WaiterMarks(QString xFolder) : m_folder(std::move(xFolder))
+{
+    marksOfThisProcess().append(this);
+}
+
+void WaiterMarks::clearOwnProcess()
+{
+    for (WaiterMarks *marks : std::as_const(marksOfThisProcess()))
+        marks->clear();
+}
 
 WaiterMarks::~WaiterMarks()
 {
+    marksOfThisProcess().removeOne(this);
     for (const int fd : std::as_const(m_files))
         if (fd >= 0)
             ::close(fd);

@@ -5,9 +5,15 @@
 // turn's span). Invariant: a connection holds its marks from its first busy step until
 // the statement that waited ends, and at no other time; a holder of the write lock sees a
 // mark by testing the byte for an exclusive lock, which any other description's shared
-// lock refuses, one of this process as well as another's. A lock file that cannot be
-// opened (another account's, a link) marks nothing and shows no mark.
+// lock refuses, one of this process as well as another's. All database work of a process
+// runs on its main thread, so when a connection is about to write no other connection of
+// its process waits: a mark of its process left by a wait that ended unseen (a statement's
+// preparation that waited) goes then (clearOwnProcess), and never keeps a holder paused.
+// A lock file that cannot be opened (another account's, a link) marks nothing and shows
+// no mark.
 #pragma once
+
+#include "qn_export.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,9 +21,9 @@
 
 namespace plat::db {
 
-class WaiterMarks {
+class QN_CORE_EXPORT WaiterMarks {
 public:
-    explicit WaiterMarks(QString xFolder) : m_folder(std::move(xFolder)) { }
+    explicit WaiterMarks(QString xFolder);
     ~WaiterMarks(); // the lock files closed: the marks go
     WaiterMarks(const WaiterMarks &) = delete;
     WaiterMarks &operator=(const WaiterMarks &) = delete;
@@ -26,8 +32,10 @@ public:
     void mark(const QSet<QString> &xDatabases);
     // The statement that waited has ended: its marks go.
     void clear();
-    // A writer of another connection (this process's or another's) is marked as waiting
-    // on one of xDatabases.
+    // Every connection of this process: its marks go (none of them waits now).
+    static void clearOwnProcess();
+    // A writer of another process is marked as waiting on one of xDatabases (after
+    // clearOwnProcess).
     bool othersMarked(const QSet<QString> &xDatabases);
 
 private:

@@ -29,7 +29,7 @@ WriterPauses &pausesMade()
     return made;
 }
 
-bool sameFile(int xFd, const struct stat &xFile)
+bool descriptorOnFile(int xFd, const struct stat &xFile)
 {
     struct stat open { };
     return xFd >= 0 && ::fstat(xFd, &open) == 0 && open.st_dev == xFile.st_dev && open.st_ino == xFile.st_ino;
@@ -65,6 +65,7 @@ void WriterTurn::beforeOutermost(
             sqlite3_sleep(2);
         } while (paused.elapsed() < xMostMs && xGoOn());
     };
+    WaiterMarks::clearOwnProcess();
     if (xMarks.othersMarked(xDatabases)) {
         ++pausesMade().marked;
         pauseWhile(kMarkedPauseMs, [&] { return xMarks.othersMarked(xDatabases); });
@@ -104,7 +105,7 @@ int WriterTurn::openDescriptor(const QString &xDatabase)
     struct stat file { };
     if (::stat(QFile::encodeName(sqliteDatabaseFile(m_folder, xDatabase)).constData(), &file) != 0)
         return -1;
-    if (const int known = m_descriptors.value(xDatabase, -1); sameFile(known, file))
+    if (const int known = m_descriptors.value(xDatabase, -1); descriptorOnFile(known, file))
         return known;
     m_descriptors.remove(xDatabase);
     DIR *open = ::opendir("/proc/self/fd");
@@ -114,7 +115,7 @@ int WriterTurn::openDescriptor(const QString &xDatabase)
     while (const dirent *entry = ::readdir(open)) {
         char *end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end != entry->d_name && *end == 0 && fd != ::dirfd(open) && sameFile(int(fd), file)) {
+        if (end != entry->d_name && *end == 0 && fd != ::dirfd(open) && descriptorOnFile(int(fd), file)) {
             found = int(fd);
             break;
         }

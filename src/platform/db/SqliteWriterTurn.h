@@ -3,8 +3,8 @@
 // between them would keep a waiting writer out as long as it writes. Invariant: once this
 // connection's outermost transactions have held the write lock kTurnMs without a gap of
 // kGapMs, the next one begins only after a pause for whoever may wait, and only then:
-// - a writer of this driver marked as waiting (SqliteWaiterMarks.h) is waited for until
-//   its mark goes (it got in), kMarkedPauseMs at most;
+// - a writer of this driver in another process marked as waiting (SqliteWaiterMarks.h)
+//   is waited for until its mark goes (it got in), kMarkedPauseMs at most;
 // - else, when another process has one of the databases open, it may be a writer of
 //   another program, which marks nothing and cannot be told from a reader (between its
 //   tries it holds the same locks as an idle connection): a blind pause of kGapMs,

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbTestSupport.h"
 #include "platform/db/SqliteSession.h"
+#include "platform/db/SqliteWaiterMarks.h"
 #include "platform/db/SqliteWriterTurn.h"
 #include "support/WaitBound.h"
 
@@ -151,7 +152,8 @@ TEST(ConcurrentWriters, TransactionAfterTransactionLetsAWaitingWriterIn)
 }
 
 // A holder pauses only where somebody may wait: with no other process holding the
-// database open it never pauses, however long it writes; beside a process that has it
+// database open it never pauses, however long it writes, a mark its own process left
+// notwithstanding; beside a process that has it
 // open (a reader, idle, which could be a plain SQLite writer as well) it pauses blind,
 // a turn at a time; once that process has closed it, no more.
 TEST(ConcurrentWriters, AHolderPausesOnlyWhereSomebodyMayWait)
@@ -170,6 +172,13 @@ TEST(ConcurrentWriters, AHolderPausesOnlyWhereSomebodyMayWait)
         return std::pair { after.blind - before.blind, after.marked - before.marked };
     };
     EXPECT_EQ(threeTurns(), std::pair(quint64(0), quint64(0))) << "paused with nobody else there";
+    // A mark another connection of this process left (a wait that ended unseen) keeps no
+    // holder paused: nobody of the process waits while it writes.
+    {
+        WaiterMarks left(server.dir.path());
+        left.mark({ u"DEMO"_s });
+        EXPECT_EQ(threeTurns(), std::pair(quint64(0), quint64(0))) << "paused for this process's own mark";
+    }
     const QString opened = server.dir.filePath(u"reader-open"_s),
                   stop = server.dir.filePath(u"reader-stop"_s);
     QProcess reader;
