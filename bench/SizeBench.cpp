@@ -905,6 +905,7 @@ int main(int argc, char **argv)
                                      : "-");
             std::printf("%-6s %-9s log at most %.1f MB, temporary files at most %.1f MB\n", qPrintable(size),
                 qPrintable(job), f.logMB, f.temporaryMB);
+            std::fflush(stdout); // after the child's own lines
             // Run again beside another process's writer (through the driver, and plain SQLite):
             // a rerun, and with "first" a first run on the database as it was before the first.
             if (kPeriodJobs.contains(job) && size != u"smoke"_s)
@@ -925,6 +926,8 @@ int main(int argc, char **argv)
                             exec(db, u"CREATE TABLE IF NOT EXISTS BENCH_WRITES (AT int)"_s);
                             sqlite3_close(db);
                         }
+                        // (the benchmark's own writes before the writer starts: they are not the job's)
+                        const bool prepared = prepare(job);
                         QProcess writer;
                         writer.start(app.applicationFilePath(),
                             { u"writer"_s, database, stop, raw ? u"raw"_s : u"driver"_s });
@@ -935,7 +938,7 @@ int main(int argc, char **argv)
                             continue;
                         }
                         writer.readAllStandardOutput();
-                        const bool ran = prepare(job)
+                        const bool ran = prepared
                             && runChild(
                                 app.applicationFilePath(), root.path(), job, false, beside, besideGap);
                         QFile(stop).open(QIODevice::WriteOnly);
@@ -951,10 +954,17 @@ int main(int argc, char **argv)
                         std::fflush(stdout);
                     }
                 }
-            // With "idle", a rerun beside another process that has the database open and
-            // writes nothing (a reader, idle, which the driver cannot tell from a waiting
-            // plain SQLite writer): the run's pauses for it.
+            // With "idle", a rerun alone, then one beside another process that has the
+            // database open and writes nothing (a reader, idle, which the driver cannot tell
+            // from a waiting plain SQLite writer): the run's pauses for it.
             if (idles && kPeriodJobs.contains(job) && size != u"smoke"_s) {
+                Figure alone;
+                qint64 aloneGap = -1;
+                const bool ranAlone = prepare(job)
+                    && runChild(app.applicationFilePath(), root.path(), job, false, alone, aloneGap);
+                std::printf("%-6s %-9s rerun alone: %.2f s%s\n", qPrintable(size), qPrintable(job),
+                    alone.seconds, ranAlone ? "" : " (did not run)");
+                std::fflush(stdout);
                 const QString stop = root.path() + u"/stop-reader"_s;
                 QFile::remove(stop);
                 QProcess reader;
