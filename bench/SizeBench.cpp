@@ -1,12 +1,16 @@
 // A company's size: the demo installation multiplied, and the period jobs run
 // on it as a user runs them, each in a process of its own (its peak memory its
 // own). S: 2,000 sales slips of 5 lines, 200 closing bills, 5,000 vouchers and
-// 1,000 customers, all in one month; M ten times as much, L a hundred times.
+// 1,000 customers, all in one month; M ten times as much, L a hundred times. (TAXPB07
+// takes a seventh of the month's vouchers as zero-rated: it runs after TAXPB02.)
 //
 //   build/bench/bench_size [S] [M] [L] [forms] [jobs=TAXPB02,TAXPB03,...]   (default: S M)
 //   (forms: each job then runs again from its form, offscreen: the longest wait of a 50 ms timer)
 //   build/bench/bench_size smoke       (S/10, every job once, the first again replayed: what CI runs)
 //   build/bench/bench_size M replay    (each job also run again with its statements replayed: x replay)
+//   build/bench/bench_size M first idle jobs=TAXPB02   (first: each period job's first run beside a
+//   writer too, on the database as it was before its first run; idle: a rerun beside another process
+//   that has the database open and writes nothing, where the driver pauses blind)
 //   build/bench/bench_size views       (the job window's line views: a 33 MB file opened, a result line held)
 //   build/bench/bench_size runmemory   (a run's page cache against the forms', and its text's way to the log)
 //   QN_BENCH_STEPS=1 build/bench/bench_size M   (also the statements that took most of SQLite's steps)
@@ -50,6 +54,7 @@
 #include "platform/MessageService.h"
 #include "platform/SettingsStore.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqliteSession.h"
 #include "platform/db/tsql/Translator.h"
 #include "setup/EmbeddedSetup.h"
 
@@ -90,8 +95,10 @@ const QStringList kJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB03"_s, u"TAXPB06"_
 // The forms whose 查詢 is measured (the others are jobs); "form:field" is the
 // form's quick search (快速查詢) on that quick field for the text below.
 const QStringList kQueries { u"COPPI80"_s, u"TAXPI03"_s, u"COPPI01"_s };
-// The period jobs run again beside another process's writer.
-const QStringList kPeriodJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB03"_s };
+// The period jobs run again beside another process's writer (their reruns), and with
+// "first" on a copy of the company database taken before their first run.
+const QStringList kPeriodJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB114"_s, u"TAXPB03"_s, u"TAXPB06"_s,
+    u"TAXPB118"_s, u"TAXPB07"_s };
 const QHash<QString, QString> kQuickTexts { { u"COPPI80:TG002"_s, u"12345"_s },
     { u"COPPI80:TG004C1"_s, u"好運"_s }, { u"TAXPI03:MC010"_s, u"12345"_s } };
 bool isQuery(const QString &xJob)
@@ -338,11 +345,19 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
         options = u"sp02="_s + slash + u',' + slash + u"||ed03=DEMO"_s;
     else if (xJob == u"TAXPB03")
         options = u"ed13=DEMO||sp02="_s + slash + u',' + slash;
-    else if (xJob == u"TAXPB06") {
+    else if (xJob == u"TAXPB114")
+        options = u"rgMonth="_s + slash + u',' + slash;
+    else if (xJob == u"TAXPB06" || xJob == u"TAXPB118" || xJob == u"TAXPB07") {
         // The return's period begins in an odd month.
         const QDate start = first.month() % 2 ? first : first.addMonths(-1);
-        options = u"me02="_s + ZtDisplayValue(vt_YYMM, start.toString(u"yyyyMM"_s))
-            + u"||ed04=DEMO||ed08=BENCH.TET"_s;
+        const QString period = ZtDisplayValue(vt_YYMM, start.toString(u"yyyyMM"_s));
+        if (xJob == u"TAXPB07") // its period's months as the company's return data gives them: here the one
+            options = u"ed01=DEMO||me02="_s + slash + u"||ed04="_s + xOut + u"/ZERO.TXT"_s;
+        else
+            options = u"me02="_s + period + u"||ed04=DEMO||ed08="_s
+                + (xJob == u"TAXPB06"
+                        ? u"BENCH.TET"_s
+                        : u"BENCH118.TET||ed15=林小姐||ed16=02-87654321||ed17=AG-1234||ed18=B223456789"_s);
     } else if (xJob == u"TAXPB88" || xJob == u"TAXPB97")
         options
             = u"edPathXML="_s + xOut + u"||sp01="_s + day(first) + u',' + day(first.addMonths(1).addDays(-1));
@@ -413,6 +428,12 @@ int runOne(const QString &xInstall, const QString &xJob, const QString &xOut, bo
     const double seconds = clock.elapsed() / 1000.0;
     if (peak < 0)
         peak = peakKB();
+    if (kPeriodJobs.contains(xJob)) {
+        const plat::db::WriterPauses pauses = plat::db::writerPauses();
+        std::fprintf(stderr,
+            "  (%s: the driver's pauses for another's writer: %llu for a marked one, %llu blind)\n",
+            qPrintable(xJob), (unsigned long long)pauses.marked, (unsigned long long)pauses.blind);
+    }
     const QString folder = QFileInfo(findFile(xInstall, u"DEMO.db"_s)).absolutePath();
     const double floor = floorSeconds(folder);
     // A quick search's floor of SQLite's own LIKE: the best of three runs.
@@ -489,6 +510,41 @@ int runWriter(const QString &xDatabase, const QString &xStop, bool xRaw)
     }
     std::printf("%d %lld\n", commits, (long long)longest);
     return 0;
+}
+
+// A process that has the database open and writes nothing: one read, then idle until
+// the stop file appears; prints "ready" after its read.
+int runIdleReader(const QString &xDatabase, const QString &xStop)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(xDatabase.toUtf8().constData(), &db);
+    sqlite3_busy_timeout(db, 120000);
+    exec(db, u"SELECT COUNT(*) FROM sqlite_schema"_s);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!QFile::exists(xStop))
+        QThread::msleep(20);
+    sqlite3_close(db);
+    return 0;
+}
+
+// The company database copied aside whole (its log copied into it first), and put back.
+void copyDatabase(const QString &xInstall, const QString &xCopy)
+{
+    const QString database = findFile(xInstall, u"DEMO.db"_s);
+    sqlite3 *db = nullptr;
+    sqlite3_open(database.toUtf8().constData(), &db);
+    exec(db, u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    sqlite3_close(db);
+    QFile::remove(xCopy);
+    QFile::copy(database, xCopy);
+}
+void restoreDatabase(const QString &xInstall, const QString &xCopy)
+{
+    const QString database = findFile(xInstall, u"DEMO.db"_s);
+    for (const QString &file : QStringList { database, database + u"-wal"_s, database + u"-shm"_s })
+        QFile::remove(file);
+    QFile::copy(xCopy, database);
 }
 
 // The bytes of the files a process holds open under xFolder (its temporary files,
@@ -741,6 +797,8 @@ int main(int argc, char **argv)
         return runOne(args.value(1), args.value(2), args.value(3), form, args.value(4) == u"replay");
     if (args.value(0) == u"writer")
         return runWriter(args.value(1), args.value(2), args.value(3) == u"raw");
+    if (args.value(0) == u"reader")
+        return runIdleReader(args.value(1), args.value(2));
     if (args.value(0) == u"views")
         return viewsBench();
     if (args.value(0) == u"runmemory")
@@ -754,10 +812,14 @@ int main(int argc, char **argv)
     }
 
     QStringList sizes, jobs = kJobs;
-    bool forms = false, replays = false;
+    bool forms = false, replays = false, firsts = false, idles = false;
     for (const QString &arg : args) {
         if (arg == u"forms"_s)
             forms = true;
+        else if (arg == u"first"_s)
+            firsts = true;
+        else if (arg == u"idle"_s)
+            idles = true;
         else if (arg == u"replay"_s)
             replays = true;
         else if (arg.startsWith(u"jobs="_s))
@@ -790,10 +852,21 @@ int main(int argc, char **argv)
         qputenv("QN_BENCH_MONTH", multiply(findFile(install, u"DEMO.db"_s), scale, divisor).toUtf8());
         // The B2C upload takes the slips as consumers' (no buyer), not uploaded yet.
         const auto prepare = [&](const QString &job) {
+            if (job == u"TAXPB07"_s) {
+                // The zero-rate file takes a seventh of the month's vouchers as zero-rated sales.
+                sqlite3 *db = nullptr;
+                sqlite3_open(findFile(install, u"DEMO.db"_s).toUtf8().constData(), &db);
+                sqlite3_busy_timeout(db, 120000); // a writer beside it may be running
+                exec(db,
+                    u"UPDATE TAXMC SET MC012='2' WHERE MC004 IN ('31','32','35','36') AND rowid % 7 = 0"_s);
+                sqlite3_close(db);
+                return true;
+            }
             if (job != u"TAXPB97"_s)
                 return true;
             sqlite3 *db = nullptr;
             sqlite3_open(findFile(install, u"DEMO.db"_s).toUtf8().constData(), &db);
+            sqlite3_busy_timeout(db, 120000);
             exec(db, u"UPDATE COPTG SET TG015='', TG259='N'"_s);
             sqlite3_close(db);
             return true;
@@ -801,6 +874,9 @@ int main(int argc, char **argv)
         for (const QString &job : jobs) {
             Figure f, fromForm;
             qint64 gap = -1;
+            const QString firstCopy = root.path() + u"/first-DEMO.db"_s;
+            if (firsts && kPeriodJobs.contains(job) && size != u"smoke"_s)
+                copyDatabase(install, firstCopy);
             if (!prepare(job) || !runChild(app.applicationFilePath(), root.path(), job, false, f, gap)
                 || (forms && !isQuery(job) && prepare(job)
                     && !runChild(app.applicationFilePath(), root.path(), job, true, fromForm, gap))) {
@@ -829,44 +905,81 @@ int main(int argc, char **argv)
                                      : "-");
             std::printf("%-6s %-9s log at most %.1f MB, temporary files at most %.1f MB\n", qPrintable(size),
                 qPrintable(job), f.logMB, f.temporaryMB);
-            // Run again beside another process's writer (through the driver, and plain SQLite).
+            std::fflush(stdout); // after the child's own lines
+            // Run again beside another process's writer (through the driver, and plain SQLite):
+            // a rerun, and with "first" a first run on the database as it was before the first.
             if (kPeriodJobs.contains(job) && size != u"smoke"_s)
-                for (const bool raw : { false, true }) {
-                    Figure beside;
-                    qint64 besideGap = -1;
-                    const QString database = findFile(install, u"DEMO.db"_s);
-                    const QString stop = root.path() + u"/stop-writer"_s;
-                    QFile::remove(stop);
-                    {
-                        sqlite3 *db = nullptr;
-                        sqlite3_open(database.toUtf8().constData(), &db);
-                        exec(db, u"CREATE TABLE IF NOT EXISTS BENCH_WRITES (AT int)"_s);
-                        sqlite3_close(db);
-                    }
-                    QProcess writer;
-                    writer.start(app.applicationFilePath(),
-                        { u"writer"_s, database, stop, raw ? u"raw"_s : u"driver"_s });
-                    if (!writer.waitForReadyRead(60000)) {
-                        std::printf(
-                            "%-6s %-9s its writer did not start\n", qPrintable(size), qPrintable(job));
-                        failed = true;
+                for (const bool first : { false, true }) {
+                    if (first && !firsts)
                         continue;
+                    for (const bool raw : { false, true }) {
+                        if (first)
+                            restoreDatabase(install, firstCopy);
+                        Figure beside;
+                        qint64 besideGap = -1;
+                        const QString database = findFile(install, u"DEMO.db"_s);
+                        const QString stop = root.path() + u"/stop-writer"_s;
+                        QFile::remove(stop);
+                        {
+                            sqlite3 *db = nullptr;
+                            sqlite3_open(database.toUtf8().constData(), &db);
+                            exec(db, u"CREATE TABLE IF NOT EXISTS BENCH_WRITES (AT int)"_s);
+                            sqlite3_close(db);
+                        }
+                        // (the benchmark's own writes before the writer starts: they are not the job's)
+                        const bool prepared = prepare(job);
+                        QProcess writer;
+                        writer.start(app.applicationFilePath(),
+                            { u"writer"_s, database, stop, raw ? u"raw"_s : u"driver"_s });
+                        if (!writer.waitForReadyRead(60000)) {
+                            std::printf(
+                                "%-6s %-9s its writer did not start\n", qPrintable(size), qPrintable(job));
+                            failed = true;
+                            continue;
+                        }
+                        writer.readAllStandardOutput();
+                        const bool ran = prepared
+                            && runChild(
+                                app.applicationFilePath(), root.path(), job, false, beside, besideGap);
+                        QFile(stop).open(QIODevice::WriteOnly);
+                        writer.waitForFinished(60000);
+                        const QStringList said
+                            = QString::fromUtf8(writer.readAllStandardOutput()).trimmed().split(u' ');
+                        std::printf(
+                            "%-6s %-9s %s beside a writer (%s): %.2f s%s, the writer's %s commits, its "
+                            "longest wait %s ms\n",
+                            qPrintable(size), qPrintable(job), first ? "first run" : "rerun",
+                            raw ? "plain SQLite" : "the driver", beside.seconds, ran ? "" : " (did not run)",
+                            qPrintable(said.value(0)), qPrintable(said.value(1)));
+                        std::fflush(stdout);
                     }
-                    writer.readAllStandardOutput();
-                    const bool ran = prepare(job)
-                        && runChild(app.applicationFilePath(), root.path(), job, false, beside, besideGap);
-                    QFile(stop).open(QIODevice::WriteOnly);
-                    writer.waitForFinished(60000);
-                    const QStringList said
-                        = QString::fromUtf8(writer.readAllStandardOutput()).trimmed().split(u' ');
-                    std::printf(
-                        "%-6s %-9s beside a writer (%s): %.2f s%s, the writer's %s commits, its longest "
-                        "wait %s ms\n",
-                        qPrintable(size), qPrintable(job), raw ? "plain SQLite" : "the driver",
-                        beside.seconds, ran ? "" : " (did not run)", qPrintable(said.value(0)),
-                        qPrintable(said.value(1)));
-                    std::fflush(stdout);
                 }
+            // With "idle", a rerun alone, then one beside another process that has the
+            // database open and writes nothing (a reader, idle, which the driver cannot tell
+            // from a waiting plain SQLite writer): the run's pauses for it.
+            if (idles && kPeriodJobs.contains(job) && size != u"smoke"_s) {
+                Figure alone;
+                qint64 aloneGap = -1;
+                const bool ranAlone = prepare(job)
+                    && runChild(app.applicationFilePath(), root.path(), job, false, alone, aloneGap);
+                std::printf("%-6s %-9s rerun alone: %.2f s%s\n", qPrintable(size), qPrintable(job),
+                    alone.seconds, ranAlone ? "" : " (did not run)");
+                std::fflush(stdout);
+                const QString stop = root.path() + u"/stop-reader"_s;
+                QFile::remove(stop);
+                QProcess reader;
+                reader.start(
+                    app.applicationFilePath(), { u"reader"_s, findFile(install, u"DEMO.db"_s), stop });
+                Figure beside;
+                qint64 besideGap = -1;
+                const bool ran = reader.waitForReadyRead(60000) && prepare(job)
+                    && runChild(app.applicationFilePath(), root.path(), job, false, beside, besideGap);
+                QFile(stop).open(QIODevice::WriteOnly);
+                reader.waitForFinished(60000);
+                std::printf("%-6s %-9s rerun beside an idle reader: %.2f s%s\n", qPrintable(size),
+                    qPrintable(job), beside.seconds, ran ? "" : " (did not run)");
+                std::fflush(stdout);
+            }
             // Run again, its statements recorded and replayed: the smoke run checks the replay
             // with the first job.
             Figure r;

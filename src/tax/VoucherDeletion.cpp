@@ -3,6 +3,8 @@
 #include "data/dmBase.h"
 #include "jobs/BatchJob.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 void VoucherDeletion::prepare(
@@ -13,11 +15,8 @@ void VoucherDeletion::prepare(
     m_statements = std::move(xStatements);
     xJob.PrepareSQL(&m_months,
         u" SELECT DISTINCT MC001,MC002 FROM TAXMC  WHERE "_s + xKind + xScope + u" ORDER BY MC001,MC002"_s);
-    // A step's range ends at the serial of its xStepRows-th voucher of the kind.
-    m_bound = { .before = u" SELECT MAX(MC006) AS B,COUNT(*) AS N FROM (SELECT TOP "_s
-            + QString::number(xStepRows) + u" MC006 FROM TAXMC  WHERE "_s + xKind,
-        .after = u" ORDER BY MC006) X"_s };
-    m_stepRows = xStepRows;
+    m_kind = xKind;
+    m_mostStepRows = m_stepRows = std::max(1, xStepRows);
     restart();
 }
 
@@ -48,7 +47,12 @@ bool VoucherDeletion::step(BatchJob &xJob, bool &xMore)
         range += u"AND MC006>:A "_s;
         values << m_after;
     }
-    xJob.PrepareSQL(&m_boundQuery, m_bound.with(range));
+    QElapsedTimer took;
+    took.start();
+    // A step's range ends at the serial of its m_stepRows-th voucher of the kind.
+    xJob.PrepareSQL(&m_boundQuery,
+        u" SELECT MAX(MC006) AS B,COUNT(*) AS N FROM (SELECT TOP "_s + QString::number(m_stepRows)
+            + u" MC006 FROM TAXMC  WHERE "_s + m_kind + range + u" ORDER BY MC006) X"_s);
     xJob.RunSQL(&m_boundQuery, values, 0, true);
     const int rows = m_boundQuery.fieldByName(u"N"_s).asInteger();
     const QString bound = m_boundQuery.fieldByName(u"B"_s).asString();
@@ -72,6 +76,14 @@ bool VoucherDeletion::step(BatchJob &xJob, bool &xMore)
     } else {
         m_after = bound;
     }
+    // The next step's rows: scaled to the bound after a long step, doubled (up to the
+    // most) after one within half of it.
+    const qint64 ms = took.elapsed();
+    const int stepRows = m_stepRows;
+    if (ms > kStepMs)
+        m_stepRows = int(std::max<qint64>(1, stepRows * kStepMs / ms));
+    else if (ms < kStepMs / 2 && rows >= stepRows)
+        m_stepRows = int(std::min<qint64>(m_mostStepRows, qint64(stepRows) * 2));
     xMore = m_next < m_listed.size();
     return true;
 }

@@ -1,5 +1,8 @@
 // The deletion of a period's generated vouchers in steps: at most StepRows vouchers of
-// the kind of a company and month a step, in the order of their serials. Each step runs
+// the kind of a company and month a step, in the order of their serials, and fewer
+// where a step takes longer than kStepMs (the next step's rows scaled to that bound;
+// they grow again, up to StepRows, after steps well within it), so another process's
+// writer waits one short step at most, however slow the database. Each step runs
 // the job's statements over its range (a copy of what the job keeps, the deletion) in a
 // transaction of its own (BatchJob::DoOtherBatchInSteps), so that other writers get in
 // between. A run that ends midway leaves its months marked (TAXMCRUN); the next run goes
@@ -9,6 +12,7 @@
 
 #include "core/DbTypes.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <utility>
@@ -18,6 +22,8 @@ class BatchJob;
 class QN_CORE_EXPORT VoucherDeletion {
 public:
     static constexpr int StepRows = 5000;
+    // The time a step aims at (milliseconds), the bound of a group of documents too.
+    static constexpr qint64 kStepMs = 200;
 
     // A statement of a step, its range (" AND MC001=:C AND MC002=:M ...") between its two
     // parts, never through a placeholder that a company code in its text could hold.
@@ -41,9 +47,12 @@ public:
     // One step, in the caller's transaction; xMore when another follows. A failing
     // statement aborts as the job's SQL runner does.
     bool step(BatchJob &xJob, bool &xMore);
+    // The vouchers the next step takes at most.
+    int stepRows() const { return m_stepRows; }
 
 private:
-    Ranged m_bound; // the step's last serial and its count
+    QString m_kind; // the vouchers' condition
+    int m_mostStepRows = StepRows;
     int m_stepRows = StepRows;
     QList<Ranged> m_statements;
     TADOQuery m_months, m_boundQuery, m_statement;

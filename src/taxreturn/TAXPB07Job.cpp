@@ -28,6 +28,7 @@ TAXPB07Job::TAXPB07Job(TdmBase *xDm) : BatchJob(xDm)
         = true;
     DeclareCondition(u"chk03"_s, u"發票號碼空白者,不寫入開立年月"_s, ConditionKind::Flag, vt_String, u"N"_s);
     RequiredFields = u"ed01,me02,ed04"_s;
+    FReadsForward = true;
 }
 
 QString TAXPB07Job::Title()
@@ -81,14 +82,17 @@ void TAXPB07Job::MakeMainSQL()
 void TAXPB07Job::OnBatchEnter()
 {
     BatchJob::OnBatchEnter();
-    FTextFile.clear();
+    m_file.reset();
     FOpened = true;
     QString error;
     const QString local = plat::paths::toLocal(FileName);
     if (!FileName.isEmpty() && QDir().mkpath(QFileInfo(local).absolutePath())) {
         addResult(u" OPEN TEXT FILE!"_s);
-        if (plat::saveFileAtomically(local, QByteArray(), error))
+        if (plat::saveFileAtomically(local, QByteArray(), error)) {
+            m_file = std::make_unique<plat::FileInParts>(local);
+            m_period = RocDate(FEndMonth.left(6));
             return;
+        }
     }
     addResultError(u"ERROR MSG : CAN NOT OPEN TEXT FILE!"_s);
     addResultError(
@@ -146,21 +150,22 @@ QString TAXPB07Job::Line(const QString &xPeriod)
     return line;
 }
 
+void TAXPB07Job::DoOneBatch()
+{
+    if (m_file)
+        m_file->append(plat::codepage::toAnsi(Line(m_period)) + "\r\n");
+}
+
 void TAXPB07Job::OnBatchExit()
 {
     BatchJob::OnBatchExit();
-    if (!FOpened)
+    // Not placed when stopped: the empty file made at the start stays.
+    const std::unique_ptr<plat::FileInParts> file = std::move(m_file);
+    if (!FOpened || !file || StopRequested())
         return;
-    const QString period = RocDate(FEndMonth.left(6));
-    for (qryMain.first(); !qryMain.eof(); qryMain.next())
-        FTextFile << Line(period);
-    QByteArray bytes;
-    for (const QString &line : FTextFile)
-        bytes += plat::codepage::toAnsi(line) + "\r\n";
     QString error;
-    if (!plat::saveFileAtomically(plat::paths::toLocal(FileName), bytes, error))
+    if (!file->commit(error))
         addResultError(u"ERROR MSG : INSERT TEXT FILE ERROR!!"_s);
-    FTextFile.clear();
 }
 
 QN_REGISTER_JOB(TAXPB07Job, "TAXPB07")

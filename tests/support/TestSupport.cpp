@@ -181,6 +181,8 @@ const char *const kWriterSql = "QN_OTHER_WRITER_SQL";
 const char *const kWriterStop = "QN_OTHER_WRITER_STOP";
 const char *const kWriterInterval = "QN_OTHER_WRITER_MS";
 const char *const kWriterDriver = "QN_OTHER_WRITER_DRIVER";
+// The driver writer's wait for the work's lock: past any run a test bounds.
+constexpr int kWriterLockWaitMs = 3600 * 1000;
 } // namespace
 
 bool waitsForTurn(BatchJob &xJob, const QString &xName, const QString &xFirst, const QString &xLast)
@@ -259,8 +261,9 @@ OtherWriter::OtherWriter(const QString &xDatabaseFile, const QByteArray &xSql, i
     m_child.setProcessChannelMode(QProcess::SeparateChannels);
     m_child.start(QCoreApplication::applicationFilePath(), {});
     // The first line says its first commit went through.
-    const bool ready = m_child.waitForStarted(10000) && m_child.waitForReadyRead(20000);
-    EXPECT_TRUE(ready) << m_child.readAllStandardError().toStdString();
+    const bool ready = m_child.waitForStarted(60000) && m_child.waitForReadyRead(60000);
+    EXPECT_TRUE(ready) << "the other writer's first commit did not come: "
+                       << m_child.readAllStandardError().toStdString();
 }
 
 OtherWriter::~OtherWriter()
@@ -275,7 +278,7 @@ int OtherWriter::stop()
     QFile stop(m_stopFile);
     EXPECT_TRUE(stop.open(QIODevice::WriteOnly));
     stop.close();
-    if (!m_child.waitForFinished(20000)) {
+    if (!m_child.waitForFinished(60000)) {
         ADD_FAILURE() << "the other writer did not stop";
         m_child.kill();
         m_child.waitForFinished();
@@ -303,9 +306,14 @@ int runOtherWriterIfAsked()
         const QFileInfo database(QString::fromLocal8Bit(file));
         plat::db::Connection c(u"Provider=SQLite;Data Source="_s + database.absolutePath()
             + u";Initial Catalog="_s + database.completeBaseName());
+        // It waits as long as the work holds the database, however slow the machine (the
+        // test bounds its own wait), until it is told to stop.
+        const plat::db::LockWaitObserver stopEndsWait(
+            [&stopFile](qint64) { return !QFile::exists(stopFile); });
         int commits = 0;
         try {
             c.open();
+            c.setLockWait(kWriterLockWaitMs);
             while (!QFile::exists(stopFile)) {
                 plat::db::Transaction t(c);
                 c.execute(QString::fromUtf8(sql));
@@ -317,8 +325,10 @@ int runOtherWriterIfAsked()
                 QThread::msleep(interval);
             }
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "other writer: %s\n", e.what());
-            return 3;
+            if (!QFile::exists(stopFile)) {
+                std::fprintf(stderr, "other writer: %s\n", e.what());
+                return 3;
+            }
         }
         std::printf("%d\n", commits);
         return 0;
@@ -327,18 +337,24 @@ int runOtherWriterIfAsked()
     if (sqlite3_open(file.constData(), &db) != SQLITE_OK)
         return 2;
     // Waits out the work's transactions as any writer does, but tries again at once
-    // (SQLite's own handler sleeps up to 100 ms, missing the gaps between short ones).
+    // (SQLite's own handler sleeps up to 100 ms, missing the gaps between short ones), as
+    // long as the work holds the database however slow the machine (the test bounds its
+    // own wait), until it is told to stop.
     sqlite3_busy_handler(
         db,
-        [](void *, int tries) {
+        [](void *stop, int tries) {
             QThread::usleep(50);
-            return tries < 200000 ? 1 : 0;
+            return tries % 1000 != 999 || !QFile::exists(*static_cast<const QString *>(stop)) ? 1 : 0;
         },
-        nullptr);
+        const_cast<QString *>(&stopFile));
     int commits = 0;
     while (!QFile::exists(stopFile)) {
         char *error = nullptr;
         if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            if (QFile::exists(stopFile)) {
+                sqlite3_free(error);
+                break;
+            }
             std::fprintf(stderr, "other writer: %s\n", error ? error : "?");
             sqlite3_free(error);
             sqlite3_close(db);

@@ -120,6 +120,30 @@ TEST_F(CashierVoucherJobsTest, ADeletionFailedAtAMiddleStepIsMadeWholeByTheRerun
     EXPECT_EQ(rows(u"SELECT JOB,FIRSTM,LASTM FROM TAXMCRUN"_s), QStringList { u"TAXPB114|202401|202401"_s });
 }
 
+// The deletion's steps are bounded by time too: a step that takes longer than its bound
+// (a trigger that works a while on each voucher) makes the next ones smaller, so that
+// another's writer waits one short step at most; the deletion ends all the same, every
+// earlier voucher gone and the run's own written.
+TEST_F(CashierVoucherJobsTest, ALongDeletionStepMakesTheNextOnesSmaller)
+{
+    cashierBill(u"001"_s, u"AB10000001"_s);
+    for (int n = 1; n <= 24; ++n)
+        voucher(u"00000"_s + QString::number(n).rightJustified(2, u'0'),
+            u"AB600000"_s + QString::number(n).rightJustified(2, u'0'), u"POSTA"_s, u"35"_s);
+    rawSql("CREATE TRIGGER slow BEFORE DELETE ON TAXMC BEGIN SELECT COUNT(*) FROM (WITH RECURSIVE "
+           "n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000000) SELECT i FROM n); END");
+    auto job = std::make_unique<TAXPB114Job>(dm.get());
+    ASSERT_TRUE(job->Prepare());
+    job->Options = JobOptions::parse(u"rgMonth=2024/01,2024/01"_s);
+    job->DeleteStepRows = 12;
+    job->Execute();
+    rawSql("DROP TRIGGER slow");
+    EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();
+    EXPECT_LT(job->Deletion.stepRows(), 12) << "a step of a dozen slow deletions left the next as large";
+    EXPECT_GE(job->Deletion.stepRows(), 1);
+    EXPECT_EQ(rows(u"SELECT MC010 FROM TAXMC ORDER BY MC010"_s), QStringList { u"AB10000001"_s });
+}
+
 // Exchanges at a lower value: the difference 105 with the tax within it for a
 // business buyer (tax included: the total beside the tax the counter splits off),
 // no tax for a consumer; the first bill's first line describes the allowance line;

@@ -2,6 +2,7 @@
 // its renumbering, its staging of small vouchers and its file end as a run alone
 // ends, with no error line.
 #include "support/OtherWriter.h"
+#include "support/WaitBound.h"
 #include "vouchermedia/VoucherMediaFixture.h"
 
 #include "vouchermedia/TAXPB03Job.h"
@@ -156,11 +157,13 @@ TEST_F(MediaBesideWritersTest, RunsOverOneMonthTakeTurns)
 }
 
 // A writer of another process that waits as the program's own do (SQLite's steps of up
-// to 100 ms) gets in while the renumbering runs: each step is a transaction of its
-// own, and after some 0.8 s of steps one after another the driver lets a waiting
-// writer in. The writer notes the temporary serials it sees: some while the
+// to 100 ms, marked as waiting) gets in while the renumbering runs: each step is a
+// transaction of its own, and after a turn of steps one after another the driver lets
+// a marked writer in. The writer notes the temporary serials it sees: some while the
 // renumbering is midway, not only before or after it. The steps are slowed (a trigger
-// that works a while on some vouchers) so that the renumbering lasts seconds.
+// that works a while on some vouchers) so that the renumbering lasts seconds. The writer
+// waits as long as the renumbering holds the database, however slow the machine; the
+// test bounds the run itself.
 TEST_F(MediaBesideWritersTest, AWaitingWriterGetsInWhileTheRenumberingRuns)
 {
     for (int i = 0; i < 3 * TAXPB03Job::kStepRows; ++i)
@@ -179,7 +182,9 @@ TEST_F(MediaBesideWritersTest, AWaitingWriterGetsInWhileTheRenumberingRuns)
         OtherWriter other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s),
             "INSERT INTO SEEN (TEMPORARY) SELECT COUNT(*) FROM TAXMC WHERE MC006>='A'", 20,
             OtherWriter::Wait::Driver);
+        WaitBound bound("the renumbering's end beside a waiting writer", 600);
         job = run<TAXPB03Job>(u"ed13=C1||sp02=202509,202509"_s);
+        bound.done();
         seen = other.stop();
     }
     EXPECT_EQ(job->FErrors, 0) << job->resultText().toStdString();

@@ -14,8 +14,8 @@
 //   a turn's span       the bytes from (h >> 26) * kSpanSize + first
 //                       to (h >> 26) * kSpanSize + last             (below 2^62)
 // Different keys lock different bytes but for a hash's coincidence. The byte at 2^62
-// is the embedded driver's: its writers waiting for another process's write lock
-// share it, for the holder to see (SqliteSession.cpp, kWaiterByte). SQL Server
+// (kWaiterByte) is the embedded driver's: its writers waiting for another connection's
+// write lock share it, for the holder to see (SqliteWaiterMarks.h). SQL Server
 // takes application locks of the connection's session: "qn.posting.<sha1>" for a
 // document, "qn.turn.<sha1>" for a turn (over its whole key, whatever the span).
 #pragma once
@@ -53,6 +53,9 @@ public:
     // Server the key is locked whole.
     // A shared span is refused only by an exclusive one (and refuses only those).
     static constexpr qint64 kSpanSize = qint64(1) << 24;
+    // The byte of the lock file the embedded driver's waiting writers mark (above every
+    // document's byte and turn's span).
+    static constexpr qint64 kWaiterByte = qint64(1) << 62;
     enum class Mode { Exclusive, Shared };
     static std::unique_ptr<DocumentLock> tryAcquireSpan(Connection &connection, const QString &database,
         const QString &key, qint64 xFirst, qint64 xLast, Mode xMode = Mode::Exclusive,

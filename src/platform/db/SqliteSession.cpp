@@ -1,29 +1,26 @@
-// The embedded driver (see SqliteSession.h).
-//
-// Forward reads. The rows of a statement read in chunks (Query::openInChunks, a job's
-// documents) reach their reader a chunk at a time, and no statement of the read is
-// open while the reader works a chunk. A read left open across its reader's writes
-// would fail each of them at once after another connection's commit (its snapshot
-// too old to write), and would keep the write-ahead log from starting again however
-// often it is copied. So the statement's rows are first copied as read into a table
-// of the temporary database (one a nesting depth and column count, untyped columns
-// keeping each value as read), in a transaction of the copy's own when none is open,
-// and the statement ends; each chunk is then read back from that table by a statement
-// that ends before the reader gets it. The copy costs one insert a row into pages
-// that spill to a temporary file past their cache, and a read lock taken anew by
-// each of the reader's transactions; its table is emptied however the read ends.
-//
-// The log is copied into its database past kCheckpointFrames pages (some 64 MB) (while a job runs
-// from its window, a long copy runs beside the window's thread: runDueCheckpoints).
+// The embedded driver (see SqliteSession.h): the sessions and their physical connection
+// (a folder's databases attached, transactions as savepoints, the translation of T-SQL,
+// the columns described, the busy wait). Its mechanisms, each in a file stating what it
+// keeps true:
+//   SqliteStatementCache   the prepared statements kept for reuse
+//   SqliteSpools           forward reads: the copy of their rows, read back a chunk at a time
+//   SqliteCheckpoints      the write-ahead log copied into its database
+//   SqliteWriterTurn       the writer's pause for another's waiting writer
+//   SqliteWaiterMarks      the marks of this driver's waiting writers
+//   SqlitePump             the pump that runs within statements (the window paints)
 #include "platform/db/SqliteSession.h"
 
 #include "platform/DateTime.h"
 #include "platform/DurableFile.h"
 #include "platform/Paths.h"
-#include "platform/SharedFolder.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DocumentLock.h"
 #include "platform/db/Numeric.h"
+#include "platform/db/SqliteCheckpoints.h"
+#include "platform/db/SqlitePump.h"
+#include "platform/db/SqliteSpools.h"
+#include "platform/db/SqliteStatementCache.h"
+#include "platform/db/SqliteWaiterMarks.h"
+#include "platform/db/SqliteWriterTurn.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <QDateTime>
@@ -35,7 +32,6 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QVarLengthArray>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,103 +105,13 @@ void configureLibrary()
     (void)configured;
 }
 
-// The pump of the statements of this process (StatementPump): all database work
-// runs on the main thread, and so does the pump.
-struct PumpState {
-    std::function<void()> pump;
-    qint64 intervalMs = 0;
-    QElapsedTimer since; // the pump's last run
-    bool inside = false; // the pump runs: no statement may start
-    std::exception_ptr thrown; // by the pump: the statement it ran within ends with it
-};
-
-PumpState &pumpState()
-{
-    static PumpState state;
-    return state;
-}
-
-// Runs the pump when its interval has passed; false when it threw.
-bool runPumpIfDue()
-{
-    PumpState &s = pumpState();
-    if (!s.pump || s.inside || s.thrown || (s.since.isValid() && s.since.elapsed() < s.intervalMs))
-        return !s.thrown;
-    s.inside = true;
-    try {
-        s.pump();
-    } catch (...) {
-        // Not through SQLite's frames: kept, the statement interrupted, and thrown again by its run.
-        s.thrown = std::current_exception();
-    }
-    s.inside = false;
-    s.since.start();
-    return !s.thrown;
-}
-
 // Waited for a lock before the observer hears of it.
 constexpr qint64 kLockWaitNoticeMs = 3000;
-
-// SQLite's progress handler of every physical connection: a nonzero answer interrupts the statement.
-int pumpWhileStepping(void *)
-{
-    return runPumpIfDue() ? 0 : 1;
-}
-
-// What the pump threw within a statement, thrown now in the statement's stead.
-void rethrowPumpFailure()
-{
-    if (std::exception_ptr thrown = std::exchange(pumpState().thrown, nullptr))
-        std::rethrow_exception(thrown);
-}
-
-// VM instructions between the progress handler's calls: some tens of microseconds.
-constexpr int kPumpInstructions = 4000;
-
-// Pages in a database's write-ahead log after a commit that start a checkpoint: some
-// 64 MB. (SQLite's own mark, 1,000, costs a run of many small commits a sync of the log
-// and the database every few hundred documents.)
-constexpr int kCheckpointFrames = 16000;
-// Pages not yet copied beyond which a checkpoint takes long enough (some tens of
-// milliseconds) to run beside the window's thread.
-constexpr int kLongCheckpointFrames = 8000;
-
-// Other processes' writers. SQLite's busy wait tries a lock again in steps of up to
-// 100 ms, so a process whose transactions follow one another with only an instant
-// between them keeps a waiting writer out as long as it writes. A writer of this
-// driver that waits marks itself meanwhile (a shared lock on byte kWaiterByte of each
-// of its databases' lock files, beyond the bytes of the documents' locks); a process
-// whose transactions have held the write lock kWriterTurnMs without a pause (a gap of
-// kWriterGapMs) waits before its next outermost transaction: until the mark goes (the
-// waiter's next try took the lock), kWriterPauseMs at most, or without a mark (a writer
-// of another program) kWriterGapMs, so that any writer waits about a second at most.
-constexpr qint64 kWriterTurnMs = 800;
-constexpr qint64 kWriterPauseMs = 250;
-constexpr qint64 kWriterGapMs = 120; // longer than the longest step of a busy wait
-constexpr off_t kWaiterByte = off_t(1) << 62;
-
-// One prepared statement, kept for reuse.
-struct CachedStatement {
-    sqlite3_stmt *stmt = nullptr;
-    std::list<QString>::iterator lru;
-    // Parameter slots in "?N" order, read once; declared columns, read once per
-    // statement after its first step (so from the schema it ran on).
-    bool slotsKnown = false;
-    bool described = false;
-    int reprepared = 0; // SQLite's count of its new preparations when the columns were described
-    QList<Column> columns;
-    std::vector<FieldType> types; // the columns' declared types
-    // Columns whose type is taken from the rows they return: those with no declared
-    // type and those declared whole (a fraction in one makes it fractional).
-    std::vector<int> rowTyped;
-    QList<int> slots;
-    int pins = 0; // prepared statements holding it: never evicted while held
-};
 
 // The physical connection of a folder.
 class Physical {
 public:
-    explicit Physical(const QString &folder, int busyTimeoutMs) : m_folder(folder)
+    explicit Physical(const QString &folder, int busyTimeoutMs) : m_folder(folder), m_marks(folder)
     {
         configureLibrary();
         if (sqlite3_open_v2(
@@ -218,123 +124,42 @@ public:
         }
         setBusyTimeout(busyTimeoutMs);
         sqlite3_progress_handler(m_db, kPumpInstructions, pumpWhileStepping, nullptr);
-        sqlite3_wal_hook(m_db, walCommitted, this);
         tsql::registerFunctions(m_db, folder);
+        m_turn = std::make_unique<WriterTurn>(m_db, folder);
+        m_statements = std::make_unique<StatementCache>(m_db);
+        m_spools = std::make_unique<Spools>(m_db);
+        m_checkpoints = std::make_unique<Checkpoints>(m_db);
     }
 
     ~Physical()
     {
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr); // no pump while it goes
         refreshStatistics();
-        for (const int fd : std::as_const(m_waiterFiles))
-            if (fd >= 0)
-                ::close(fd); // its marks go with it
-        for (auto &[sql, cached] : m_statements)
-            sqlite3_finalize(cached.stmt);
-        for (sqlite3_stmt *control : std::as_const(m_controls))
-            sqlite3_finalize(control);
+        m_turn.reset();
+        m_statements.reset();
+        m_spools.reset();
+        m_checkpoints.reset();
         for (sqlite3_stmt *version : std::as_const(m_schemaVersions))
             sqlite3_finalize(version);
-        for (auto &[key, spool] : m_spools) {
-            sqlite3_finalize(spool.insert);
-            sqlite3_finalize(spool.select);
-            sqlite3_finalize(spool.clear);
-        }
         sqlite3_close_v2(m_db);
     }
 
     sqlite3 *db() const { return m_db; }
     const QString &folder() const { return m_folder; }
 
-    // The table of a forward read's copy (see the head of this file); a read within
-    // another one's reader has a table of its own.
-    struct Spool {
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_stmt *select = nullptr; // the rows after a rowid, in order, up to a count
-        sqlite3_stmt *clear = nullptr;
-        QByteArray create;
-        bool emptied = true; // false while a read's rows may be left in it
-    };
-
-    Spool &takeSpool(int columns)
+    // The table of a forward read's copy (SqliteSpools.h), empty.
+    Spools::Spool &takeSpool(int columns)
     {
-        Spool &spool = m_spools[{ m_spoolDepth, columns }];
-        if (!spool.insert) {
-            const QByteArray table
-                = "temp.qn_rows_" + QByteArray::number(m_spoolDepth) + '_' + QByteArray::number(columns);
-            QByteArray names, slots;
-            for (int c = 0; c < columns; ++c) {
-                names += (c ? ",c" : "c") + QByteArray::number(c);
-                slots += c ? ",?" : "?";
-            }
-            spool.create = "CREATE TABLE IF NOT EXISTS " + table + " (" + names + ')';
-            exec(QString::fromUtf8(spool.create));
-            const auto prepared = [this](const QByteArray &sql) {
-                sqlite3_stmt *stmt = nullptr;
-                if (sqlite3_prepare_v3(
-                        m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
-                    != SQLITE_OK)
-                    throw error();
-                return stmt;
-            };
-            spool.insert = prepared("INSERT INTO " + table + " VALUES (" + slots + ')');
-            spool.select = prepared(
-                "SELECT " + names + ",rowid FROM " + table + " WHERE rowid>?1 ORDER BY rowid LIMIT ?2");
-            spool.clear = prepared("DELETE FROM " + table);
-        } else {
-            // Made again when a transaction it was made in was rolled back.
-            exec(QString::fromUtf8(spool.create));
-        }
-        // Rows an earlier read left (its emptying failed, or a rollback may undo it) would reach this one.
-        if (!spool.emptied && !emptySpool(spool))
+        Spools::Spool *spool = m_spools->take(columns);
+        waitEnded();
+        if (!spool)
             throw error();
-        ++m_spoolDepth;
-        return spool;
+        return *spool;
     }
+    void releaseSpool(Spools::Spool &spool) { m_spools->release(spool); }
 
-    // Empties the table for the next read (its pages stay for that read); a failure,
-    // or an emptying that a rollback may undo, is met by the next read of the table.
-    void releaseSpool(Spool &spool)
-    {
-        --m_spoolDepth;
-        emptySpool(spool);
-    }
-    bool emptySpool(Spool &spool)
-    {
-        const bool done = sqlite3_step(spool.clear) == SQLITE_DONE;
-        sqlite3_reset(spool.clear);
-        // Within a transaction (one the reader left open), the rows come back if it rolls back.
-        spool.emptied = done && outsideTransaction();
-        return done;
-    }
-
-    // The checkpoints a commit left for later (see walCommitted), run now beside
-    // the window's thread while the pump keeps the window painted: copying a large
-    // log into its database (one a long read kept from being copied as it grew)
-    // takes a while, which SQLite spends within the commit without a progress call.
-    void runDueCheckpoints()
-    {
-        if (m_dueCheckpoints.empty())
-            return;
-        const std::vector<std::string> due = std::exchange(m_dueCheckpoints, {});
-        std::vector<int> copied(due.size(), -1);
-        sqlite3 *db = m_db;
-        auto done = std::async(std::launch::async, [db, &due, &copied] {
-            for (size_t i = 0; i < due.size(); ++i) {
-                int logged = 0;
-                if (sqlite3_wal_checkpoint_v2(
-                        db, due[i].c_str(), SQLITE_CHECKPOINT_PASSIVE, &logged, &copied[i])
-                    != SQLITE_OK)
-                    copied[i] = -1;
-            }
-        });
-        while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-            runPumpIfDue();
-        done.get(); // what the pump threw ends the next statement
-        for (size_t i = 0; i < due.size(); ++i)
-            if (copied[i] >= 0)
-                m_wal[due[i]].copied = copied[i];
-    }
+    // The checkpoints a commit left for later, run now (SqliteCheckpoints.h).
+    void runDueCheckpoints() { m_checkpoints->runDue(); }
 
     // The planner's statistics of the tables this connection's queries used,
     // gathered again where they are missing or the table has grown much since
@@ -372,52 +197,23 @@ public:
         m_attached.insert(key);
     }
 
-    // A prepared statement for the text (cached); null for a text without a statement.
+    // A prepared statement for the text (cached: SqliteStatementCache.h); null for a
+    // text without a statement.
     CachedStatement *prepare(const QString &sql)
     {
-        const auto [it, added] = m_statements.try_emplace(sql); // one look-up, hit or not
-        if (!added) {
-            m_lru.splice(m_lru.begin(), m_lru, it->second.lru);
-            sqlite3_reset(it->second.stmt);
-            sqlite3_clear_bindings(it->second.stmt);
-            return &it->second;
-        }
-        auto unprepared = qScopeGuard([this, entry = it] { m_statements.erase(entry); }); // until prepared
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v3(
-                m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
-            != SQLITE_OK)
+        bool refused = false;
+        CachedStatement *cached = m_statements->prepare(sql, refused);
+        if (refused)
             throw error();
-        if (!stmt) // only comments or blanks
-            return nullptr;
-        unprepared.dismiss();
-        // Up to 256 kept, the new one among them (it is not in the list of uses yet).
-        for (auto victim = m_lru.end(); m_statements.size() > 256 && victim != m_lru.begin();) {
-            --victim;
-            auto last = m_statements.find(*victim);
-            if (last->second.pins > 0)
-                continue;
-            sqlite3_finalize(last->second.stmt);
-            m_statements.erase(last);
-            victim = m_lru.erase(victim);
-        }
-        m_lru.push_front(sql);
-        it->second.stmt = stmt;
-        it->second.lru = m_lru.begin();
-        return &it->second;
+        return cached;
     }
 
-    // A transaction statement (BEGIN, COMMIT, SAVEPOINT ...), prepared once: a
-    // posting run issues two for every line.
+    // A transaction statement (BEGIN, COMMIT, SAVEPOINT ...), prepared once.
     void control(const QString &sql)
     {
-        sqlite3_stmt *&stmt = m_controls[sql];
-        if (!stmt && sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-            const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
-            m_controls.remove(sql);
-            throw DbError(text);
-        }
+        sqlite3_stmt *stmt = m_statements->control(sql);
+        if (!stmt)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
         const int rc = sqlite3_step(stmt);
         waitEnded();
         sqlite3_reset(stmt);
@@ -557,56 +353,18 @@ public:
         m_busyTimeoutMs = ms;
     }
 
-    // Before an outermost transaction begins: another process's writer marked as waiting
-    // gets its turn when this process's transactions have held the write lock
-    // kWriterTurnMs without a pause (see kWriterTurnMs).
+    // Before an outermost transaction begins: the writer's pause when one is due
+    // (SqliteWriterTurn.h), the window painted meanwhile.
     void letWaitersIn()
     {
-        if (!m_turnClock.isValid())
-            m_turnClock.start();
-        const qint64 now = m_turnClock.elapsed();
-        if (m_holdingSince < 0 || now - m_lastTransactionEnd >= kWriterGapMs) {
-            m_holdingSince = now;
-            return;
-        }
-        if (now - m_holdingSince < kWriterTurnMs)
-            return;
-        // A writer marked as waiting is waited for until it got in; any other (a program
-        // of its own, with SQLite's busy wait) gets a pause longer than its longest step.
-        const bool marked = othersWaiting();
-        QElapsedTimer paused;
-        paused.start();
-        do {
-            runPumpIfDue(); // the window paints meanwhile
-            sqlite3_sleep(2);
-        } while (
-            marked ? paused.elapsed() < kWriterPauseMs && othersWaiting() : paused.elapsed() < kWriterGapMs);
-        m_holdingSince = m_turnClock.elapsed();
+        m_turn->beforeOutermost(m_attached, m_marks, [] { runPumpIfDue(); });
     }
-    void outermostEnded()
-    {
-        if (m_turnClock.isValid())
-            m_lastTransactionEnd = m_turnClock.elapsed();
-    }
+    void outermostEnded() { m_turn->outermostEnded(); }
 
-    // This process waits for another's lock: marked for the holder to see (see kWriterTurnMs).
-    void markWaiting()
-    {
-        if (m_waitMarked)
-            return;
-        m_waitMarked = true;
-        for (const QString &database : std::as_const(m_attached))
-            lockWaiterByte(waiterFile(database), F_RDLCK);
-    }
-    // The statement that waited has ended: its mark goes.
-    void waitEnded()
-    {
-        if (!m_waitMarked)
-            return;
-        m_waitMarked = false;
-        for (const int fd : std::as_const(m_waiterFiles))
-            lockWaiterByte(fd, F_UNLCK);
-    }
+    // This connection waits for another's lock: marked for the holder to see
+    // (SqliteWaiterMarks.h), until the statement that waited ends.
+    void markWaiting() { m_marks.mark(m_attached); }
+    void waitEnded() { m_marks.clear(); }
 
     // Savepoints shared by the logical connections of this folder.
     int savepointDepth = 0;
@@ -821,58 +579,10 @@ private:
         return u"PK_"_s + table;
     }
 
-    // Other processes' writers (see kWriterTurnMs): the lock file of each database
-    // (-1 where it cannot be opened: no marks there), the time of this connection's
-    // transactions.
-    QHash<QString, int> m_waiterFiles;
-    bool m_waitMarked = false;
-    QElapsedTimer m_turnClock;
-    qint64 m_holdingSince = -1; // the first transaction since the last pause
-    qint64 m_lastTransactionEnd = 0;
-
-    int waiterFile(const QString &database)
-    {
-        const auto found = m_waiterFiles.constFind(database);
-        if (found != m_waiterFiles.cend())
-            return *found;
-        const QString file = sqliteDatabaseFile(m_folder, database);
-        QString refused;
-        const int fd = openOwnLockFile(documentLockFile(file), file, refused);
-        m_waiterFiles.insert(database, fd);
-        return fd;
-    }
-    static struct flock waiterByte(short type)
-    {
-        struct flock lock { };
-        lock.l_type = type;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = kWaiterByte;
-        lock.l_len = 1;
-        return lock;
-    }
-    static void lockWaiterByte(int fd, short type)
-    {
-        if (fd < 0)
-            return;
-        struct flock lock = waiterByte(type);
-        ::fcntl(fd, F_OFD_SETLK, &lock);
-    }
-    // A writer of another process (or of another connection of this one) is marked as waiting.
-    bool othersWaiting()
-    {
-        for (const QString &database : std::as_const(m_attached)) {
-            const int fd = waiterFile(database);
-            if (fd < 0)
-                continue;
-            struct flock probe = waiterByte(F_WRLCK);
-            if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
-                return true;
-        }
-        return false;
-    }
-
     sqlite3 *m_db = nullptr;
     QString m_folder;
+    WaiterMarks m_marks;
+    std::unique_ptr<WriterTurn> m_turn;
     int m_busyTimeoutMs = 0;
     QElapsedTimer m_busySince; // the wait in hand
 
@@ -911,49 +621,6 @@ private:
         sqlite3_sleep(int(std::min<qint64>(step, self->m_busyTimeoutMs - waited)));
         return 1;
     }
-    std::vector<std::string> m_dueCheckpoints; // the databases whose log waits for a checkpoint
-
-    // After each commit to a database in write-ahead mode: its log is copied into it
-    // when it has grown past SQLite's mark for that, as SQLite itself would, unless a
-    // job runs from its window (a pump is set): then after the commit, in runDueCheckpoints.
-    static int walCommitted(void *physical, sqlite3 *db, const char *schema, int frames)
-    {
-        if (frames < kCheckpointFrames)
-            return SQLITE_OK;
-        auto *self = static_cast<Physical *>(physical);
-        WalState &wal = self->m_wal[schema];
-        if (wal.copied > frames) // the log started again from its beginning
-            wal = {};
-        if (!pumpState().pump || frames - wal.copied < kLongCheckpointFrames) {
-            int logged = 0, copied = 0;
-            if (sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied)
-                == SQLITE_OK)
-                wal.copied = copied;
-            wal.tried = frames;
-            return SQLITE_OK;
-        }
-        // A read still running keeps the rest from being copied: tried again some pages later.
-        if (frames < wal.tried + kCheckpointFrames && readsRunning(db))
-            return SQLITE_OK;
-        wal.tried = frames;
-        if (std::find(self->m_dueCheckpoints.begin(), self->m_dueCheckpoints.end(), schema)
-            == self->m_dueCheckpoints.end())
-            self->m_dueCheckpoints.emplace_back(schema);
-        return SQLITE_OK;
-    }
-    // A query of the connection has rows still to read.
-    static bool readsRunning(sqlite3 *db)
-    {
-        for (sqlite3_stmt *stmt = sqlite3_next_stmt(db, nullptr); stmt; stmt = sqlite3_next_stmt(db, stmt))
-            if (sqlite3_stmt_busy(stmt) && sqlite3_column_count(stmt) > 0)
-                return true;
-        return false;
-    }
-    struct WalState {
-        int copied = 0; // the log's pages its last checkpoint had copied
-        int tried = 0; // the log's pages at the last checkpoint
-    };
-    std::map<std::string, WalState> m_wal; // by database
     QSet<QString> m_attached;
     int m_durableUsers = 0;
     QString synchronous() const
@@ -1006,14 +673,9 @@ public:
     }
 
 private:
-    struct TextHash {
-        size_t operator()(const QString &text) const noexcept { return qHash(text); }
-    };
-    std::unordered_map<QString, CachedStatement, TextHash> m_statements;
-    QHash<QString, sqlite3_stmt *> m_controls; // transaction statements, prepared once
-    std::map<std::pair<int, int>, Spool> m_spools; // by depth and column count
-    int m_spoolDepth = 0;
-    std::list<QString> m_lru;
+    std::unique_ptr<StatementCache> m_statements;
+    std::unique_ptr<Spools> m_spools;
+    std::unique_ptr<Checkpoints> m_checkpoints;
     QHash<QString, QHash<QString, tsql::Translation>> m_translations; // by current database, then text
     quint64 m_schemaSeen = 0; // the schema generation the translations were made in
     struct DeclaredTable {
@@ -1916,7 +1578,7 @@ private:
         DescribedDatabases databases;
         if (!cached.described)
             databases = describedDatabases(p, stmt);
-        // Rows read in chunks are copied aside as read (see the head of this file): the
+        // Rows read in chunks are copied aside as read (SqliteSpools.h): the
         // copy's table is ready, and its transaction begun, before the statement's first step.
         std::optional<SpoolRun> spooled;
         if (out && m_chunks && sqlite3_column_count(stmt) > 0)
@@ -2056,19 +1718,19 @@ private:
         Physical &p;
         sqlite3_stmt *source;
         int columns;
-        Physical::Spool &spool;
+        Spools::Spool &spool;
         bool own;
         bool committed = false;
     };
 
     // The source statement's rows copied, the statement ended, and the copy handed
-    // to the reader a chunk at a time (see the head of this file).
+    // to the reader a chunk at a time (SqliteSpools.h).
     template<typename ReadRow, typename HandChunk>
     static void handSpooledChunks(Physical &p, SpoolRun &run, int rc, int columns, int chunkRows,
         qsizetype &count, qint64 &total, const ReadRow &readRow, const HandChunk &handChunk)
     {
         sqlite3_stmt *stmt = run.source;
-        Physical::Spool &spool = run.spool;
+        Spools::Spool &spool = run.spool;
         qint64 rows = 0;
         for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
             for (int c = 0; c < columns; ++c)
@@ -2124,34 +1786,6 @@ private:
 };
 
 } // namespace
-
-StatementPump::StatementPump(std::function<void()> xPump, int xIntervalMs)
-{
-    PumpState &s = pumpState();
-    m_saved = std::move(s.pump);
-    m_savedInterval = s.intervalMs;
-    s.pump = std::move(xPump);
-    s.intervalMs = xIntervalMs;
-    s.since.start();
-}
-
-StatementPump::~StatementPump()
-{
-    PumpState &s = pumpState();
-    s.pump = std::move(m_saved);
-    s.intervalMs = m_savedInterval;
-}
-
-void StatementPump::poll()
-{
-    runPumpIfDue();
-    rethrowPumpFailure();
-}
-
-bool pumping()
-{
-    return pumpState().inside;
-}
 
 QString sqliteDatabaseFile(const QString &folder, const QString &database)
 {

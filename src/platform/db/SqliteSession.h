@@ -33,6 +33,13 @@ private:
 // Whether the pump runs now (no database work may start).
 QN_CORE_EXPORT bool pumping();
 
+// The pauses this process's embedded connections made so far for another's writer
+// (SqliteWriterTurn.h): marked ones and blind ones.
+struct WriterPauses {
+    quint64 marked = 0, blind = 0;
+};
+QN_CORE_EXPORT WriterPauses writerPauses();
+
 // File of a database in a folder.
 QN_CORE_EXPORT QString sqliteDatabaseFile(const QString &folder, const QString &database);
 // Creates an empty database file (CREATE DATABASE); false when it exists.

@@ -3,13 +3,22 @@
 // that writes transaction after transaction.
 #include "platform/db/Connection.h"
 #include "platform/db/DbTestSupport.h"
+#include "platform/db/SqliteSession.h"
+#include "platform/db/SqliteWaiterMarks.h"
+#include "platform/db/SqliteWriterTurn.h"
+#include "support/WaitBound.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace plat::db;
@@ -85,42 +94,147 @@ namespace {
 const char *const kTurnFolderVar = "QN_TURN_WRITER_FOLDER";
 const int kTurnWrites = 3;
 
+// One transaction of a holder writing transaction after transaction: it holds the write
+// lock a while, with only an instant before the next.
+void holderTransaction(Connection &c)
+{
+    Transaction t(c);
+    c.execute(u"INSERT INTO W (WHO) VALUES ('H')"_s);
+    QThread::msleep(20);
+    t.commit();
+}
+
 } // namespace
 
 // A process that writes transaction after transaction, each holding the write lock a
-// while with only an instant between them, lets another process's writer in (which
-// waits with SQLite's steps of up to 100 ms): the writer's rows land between the
-// holder's, not after its last. The holder goes on until they all landed (20 s at most).
+// while with only an instant between them, lets another process's writer in: the
+// program's own (which waits with SQLite's steps of up to 100 ms, marked) and a plain
+// SQLite program's (SQLite's own busy wait, no mark: a blind pause, as another process
+// has the database open). The writer's rows land between the holder's, not after its
+// last. The holder goes on until they all landed (the test's bound).
 TEST(ConcurrentWriters, TransactionAfterTransactionLetsAWaitingWriterIn)
+{
+    for (const bool plain : { false, true }) {
+        SCOPED_TRACE(plain ? "a plain SQLite writer" : "the driver's writer");
+        qntest::SqliteServer server;
+        Connection c(server.connectionString());
+        c.execute(u"CREATE TABLE W (SEQ INTEGER PRIMARY KEY, WHO varchar(1))"_s);
+        const WriterPauses before = writerPauses();
+        QProcess writer;
+        startChild(writer, kTurnFolderVar, server.dir.path(),
+            plain ? u"DISABLED_PlainWriterWritesAFewRows"_s : u"DISABLED_WritesAFewRows"_s);
+        ASSERT_TRUE(writer.waitForStarted(60000));
+        const auto written
+            = [&c] { return c.select(u"SELECT COUNT(*) FROM W WHERE WHO='W'"_s).rows[0][0].toInt(); };
+        {
+            qntest::WaitBound bound("the writer's rows to land while the holder wrote", 120);
+            while (written() < kTurnWrites && !bound.passed())
+                holderTransaction(c);
+        }
+        EXPECT_EQ(written(), kTurnWrites);
+        {
+            qntest::WaitBound bound("the writer's end", 60, [&writer] { writer.kill(); });
+            writer.waitForFinished(-1);
+        }
+        EXPECT_EQ(writer.exitCode(), 0);
+        const WriterPauses after = writerPauses();
+        EXPECT_GT(plain ? after.blind - before.blind : after.marked - before.marked, 0u);
+        // Each of the writer's rows stands between two of the holder's.
+        const Rows around = c.select(u"SELECT (SELECT COUNT(*) FROM W H WHERE H.WHO='H' AND H.SEQ<X.SEQ), "
+                                     u"(SELECT COUNT(*) FROM W H WHERE H.WHO='H' AND H.SEQ>X.SEQ) FROM W X "
+                                     u"WHERE X.WHO='W'"_s);
+        ASSERT_EQ(around.rows.size(), kTurnWrites);
+        for (const auto &row : around.rows) {
+            EXPECT_GT(row[0].toInt(), 0);
+            EXPECT_GT(row[1].toInt(), 0);
+        }
+    }
+}
+
+// A holder pauses only where somebody may wait: with no other process holding the
+// database open it never pauses, however long it writes, a mark its own process left
+// notwithstanding; beside a process that has it
+// open (a reader, idle, which could be a plain SQLite writer as well) it pauses blind,
+// a turn at a time; once that process has closed it, no more.
+TEST(ConcurrentWriters, AHolderPausesOnlyWhereSomebodyMayWait)
 {
     qntest::SqliteServer server;
     Connection c(server.connectionString());
     c.execute(u"CREATE TABLE W (SEQ INTEGER PRIMARY KEY, WHO varchar(1))"_s);
-    QProcess writer;
-    startChild(writer, kTurnFolderVar, server.dir.path(), u"DISABLED_WritesAFewRows"_s);
-    ASSERT_TRUE(writer.waitForStarted(10000));
-    const auto written
-        = [&c] { return c.select(u"SELECT COUNT(*) FROM W WHERE WHO='W'"_s).rows[0][0].toInt(); };
+    // Three turns of the holder's transactions, one after another.
+    const auto threeTurns = [&c] {
+        const WriterPauses before = writerPauses();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3 * WriterTurn::kTurnMs)
+            holderTransaction(c);
+        const WriterPauses after = writerPauses();
+        return std::pair { after.blind - before.blind, after.marked - before.marked };
+    };
+    EXPECT_EQ(threeTurns(), std::pair(quint64(0), quint64(0))) << "paused with nobody else there";
+    // A mark another connection of this process left (a wait that ended unseen) keeps no
+    // holder paused: nobody of the process waits while it writes.
+    {
+        WaiterMarks left(server.dir.path());
+        left.mark({ u"DEMO"_s });
+        EXPECT_EQ(threeTurns(), std::pair(quint64(0), quint64(0))) << "paused for this process's own mark";
+    }
+    const QString opened = server.dir.filePath(u"reader-open"_s),
+                  stop = server.dir.filePath(u"reader-stop"_s);
+    QProcess reader;
+    startChild(reader, kTurnFolderVar, server.dir.path(), u"DISABLED_HoldsTheDatabaseOpen"_s);
+    {
+        qntest::WaitBound bound("the other process's read of the database", 60);
+        while (!QFile::exists(opened) && !bound.passed())
+            QThread::msleep(10);
+    }
+    const auto [blind, marked] = threeTurns();
+    EXPECT_GE(blind, 2u) << "no blind pause beside another process that has the database open";
+    EXPECT_EQ(marked, 0u);
+    QFile(stop).open(QIODevice::WriteOnly);
+    {
+        qntest::WaitBound bound("the other process's end", 60, [&reader] { reader.kill(); });
+        reader.waitForFinished(-1);
+    }
+    EXPECT_EQ(threeTurns(), std::pair(quint64(0), quint64(0))) << "paused once the other process had gone";
+}
+
+// A plain SQLite program's writer of the test above: a few rows, each in a transaction of
+// its own, with SQLite's own busy wait (long: the test bounds its own wait).
+TEST(ConcurrentWriterChild, DISABLED_PlainWriterWritesAFewRows)
+{
+    const QString folder = qEnvironmentVariable(kTurnFolderVar);
+    ASSERT_FALSE(folder.isEmpty());
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(sqliteDatabaseFile(folder, u"DEMO"_s).toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 3600 * 1000);
+    for (int i = 0; i < kTurnWrites; ++i) {
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO W (WHO) VALUES ('W'); COMMIT", nullptr,
+                      nullptr, &error),
+            SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        QThread::msleep(50);
+    }
+    sqlite3_close(db);
+}
+
+// A process that has the database open, idle after one read, until told to stop.
+TEST(ConcurrentWriterChild, DISABLED_HoldsTheDatabaseOpen)
+{
+    const QDir folder(qEnvironmentVariable(kTurnFolderVar));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(sqliteDatabaseFile(folder.path(), u"DEMO"_s).toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 60000);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT COUNT(*) FROM W", nullptr, nullptr, nullptr), SQLITE_OK);
+    QFile(folder.filePath(u"reader-open"_s)).open(QIODevice::WriteOnly);
     QElapsedTimer clock;
     clock.start();
-    while (written() < kTurnWrites && clock.elapsed() < 20000) {
-        Transaction t(c);
-        c.execute(u"INSERT INTO W (WHO) VALUES ('H')"_s);
-        QThread::msleep(20);
-        t.commit();
-    }
-    EXPECT_EQ(written(), kTurnWrites) << "the writer's rows did not land while the holder wrote";
-    EXPECT_TRUE(writer.waitForFinished(20000)) << "the writer did not end";
-    EXPECT_EQ(writer.exitCode(), 0);
-    // Each of the writer's rows stands between two of the holder's.
-    const Rows around = c.select(u"SELECT (SELECT COUNT(*) FROM W H WHERE H.WHO='H' AND H.SEQ<X.SEQ), "
-                                 u"(SELECT COUNT(*) FROM W H WHERE H.WHO='H' AND H.SEQ>X.SEQ) FROM W X "
-                                 u"WHERE X.WHO='W'"_s);
-    ASSERT_EQ(around.rows.size(), kTurnWrites);
-    for (const auto &row : around.rows) {
-        EXPECT_GT(row[0].toInt(), 0);
-        EXPECT_GT(row[1].toInt(), 0);
-    }
+    while (!QFile::exists(folder.filePath(u"reader-stop"_s)) && clock.elapsed() < 600000)
+        QThread::msleep(10);
+    sqlite3_close(db);
 }
 
 // The writer of the test above: a few rows, each in a transaction of its own, through the driver.
@@ -130,6 +244,7 @@ TEST(ConcurrentWriterChild, DISABLED_WritesAFewRows)
     ASSERT_FALSE(folder.isEmpty());
     Connection c(u"Provider=SQLite;Data Source="_s + folder + u";Initial Catalog=DEMO"_s);
     c.open();
+    c.setLockWait(3600 * 1000); // however slow the machine: the test bounds its own wait
     for (int i = 0; i < kTurnWrites; ++i) {
         Transaction t(c);
         c.execute(u"INSERT INTO W (WHO) VALUES ('W')"_s);
