@@ -164,6 +164,7 @@ bool BatchJob::Execute(bool xClearResult)
     m_lockWaitGivenUp = m_lockWaitPastLimit = false;
     m_unattendedLimitMs = -1;
     const auto done = qScopeGuard([this] {
+        stopOfferEnds();
         runsInProgress().removeAll(this);
         m_running = false;
         m_working = false;
@@ -241,6 +242,7 @@ bool BatchJob::prepared()
 
 bool BatchJob::route(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
 {
+    stopOfferEnds();
     m_working = true;
     bool ok = true;
     // A run reads most of its period's rows once: a small page cache keeps its

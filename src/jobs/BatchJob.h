@@ -111,10 +111,11 @@ public:
     std::function<void(const QString &)> OnResultLine; // every line as it is added
     std::function<void()> OnResultCleared;
     std::function<void(int value, int max)> OnProgress; // max < 0: the run ended
-    std::function<void()> OnIdle; // between rows
+    std::function<void()> OnIdle; // between rows, and at each step of a wait
     std::function<void()> OnConditionsAccepted; // the run got past its conditions
-    // True while the run waits for another run over its months (a stop ends it there,
-    // whether or not the job allows one later), false once the wait is over.
+    // True while the run waits for another run over its months, or for another's lock
+    // before its work (a stop ends it there, whether or not the job allows one later),
+    // false once the wait is over.
     std::function<void(bool)> OnWaitingTurn;
 
     // ----- running
@@ -438,6 +439,9 @@ private:
     bool m_stopRequested = false;
     bool m_stopSaid = false;
     bool m_working = false; // the route runs: the user's stop needs AllowStop
+    bool m_stopOffered = false; // OnWaitingTurn(true) told by a wait for a lock before the work
+    // The stop offered for a wait before the work is taken back (OnWaitingTurn(false)).
+    void stopOfferEnds();
     // The walk, or work in steps (DoOtherBatchInSteps), ended before its end: the run's
     // months stay marked.
     bool m_endedEarly = false;

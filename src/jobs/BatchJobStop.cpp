@@ -41,6 +41,12 @@ bool BatchJob::runStopped() const
     return m_stopSaid || plat::terminationSignal() != 0 || (m_stopRequested && AllowStop);
 }
 
+void BatchJob::stopOfferEnds()
+{
+    if (std::exchange(m_stopOffered, false) && OnWaitingTurn)
+        OnWaitingTurn(false);
+}
+
 bool BatchJob::StopBeforeNext()
 {
     if (OnIdle)
@@ -87,6 +93,11 @@ bool BatchJob::Wait::goesOn(qint64 xWaitedMs)
             UnattendedOutput()(m_job.PRID + u": "_s + m_line);
             unattendedTold().append(m_line);
         }
+    }
+    // Before the work any stop ends a wait for another's lock: the form offers it.
+    if (m_kind == Kind::Lock && !m_job.m_working && m_job.OnWaitingTurn) {
+        m_job.OnWaitingTurn(true);
+        m_job.m_stopOffered = true;
     }
     if (m_job.OnIdle)
         m_job.OnIdle();

@@ -280,9 +280,9 @@ TEST_F(PeriodTurnTest, ATerminationSignalEndsAnyRunWithItsRecord)
 
 // Another program holds a database a run writes: the wait says so past a few seconds,
 // and a signal ends it at once whatever the job allows: before the first document (the
-// months' mark: nothing written), within a document (given up as an error of the run,
-// not a failure) and in a stopped run's record (not written, said). Past the bound the
-// holder lets go: a wait the signal did not end fails the test, it does not hang.
+// months' mark: nothing written; the form offers its stop meanwhile), within a document (given up as an error
+// of the run, not a failure) and in a stopped run's record (not written, said). Past the bound the holder
+// lets go: a wait the signal did not end fails the test, it does not hang.
 TEST_F(PeriodTurnTest, ASignalEndsEveryWaitForAnothersLock)
 {
     qntest::ScopedLockWait lockWait(dm->ADOConnection1, 600000);
@@ -319,6 +319,9 @@ TEST_F(PeriodTurnTest, ASignalEndsEveryWaitForAnothersLock)
         }
         WaitBound bound(
             std::string("the signal to end the wait in ") + c.name, 30, [&other] { other.release(); });
+        // Before the work the form offers its stop (any job's), taken back at the end.
+        QList<bool> offered;
+        j->OnWaitingTurn = [&offered](bool xWaiting) { offered << xWaiting; };
         j->OnIdle = [&] {
             if (!c.holdFirst && run->calls.value(run->calls.size() - 1) == u"After A"_s) {
                 EXPECT_TRUE(other.hold());
@@ -339,6 +342,8 @@ TEST_F(PeriodTurnTest, ASignalEndsEveryWaitForAnothersLock)
             EXPECT_GT(j->FErrors, 0);
         }
         EXPECT_EQ(marks(), c.marks);
+        EXPECT_EQ(offered.contains(true), c.holdFirst);
+        EXPECT_TRUE(offered.isEmpty() || !offered.last());
     }
 }
 
