@@ -66,7 +66,7 @@ protected:
     // wait is ended by its own means, not the stop: xHolder's turn is released.
     bool runGivingUpAWait(BatchJob &xJob, PeriodTurn &xHolder)
     {
-        WaitBound bound("the stop to end the wait for the other run's turn", 20);
+        WaitBound bound("the stop to end the wait for the other run's turn", 10);
         xJob.OnIdle = [&xJob, &bound, &xHolder] {
             if (xJob.resultText().contains(u"等待其結束"_s))
                 xJob.RequestStop();
@@ -318,7 +318,7 @@ TEST_F(PeriodTurnTest, ASignalEndsEveryWaitForAnothersLock)
             ASSERT_TRUE(other.hold());
         }
         WaitBound bound(
-            std::string("the signal to end the wait in ") + c.name, 30, [&other] { other.release(); });
+            std::string("the signal to end the wait in ") + c.name, 15, [&other] { other.release(); });
         // Before the work the form offers its stop (any job's), taken back at the end.
         QList<bool> offered;
         j->OnWaitingTurn = [&offered](bool xWaiting) { offered << xWaiting; };
