@@ -79,7 +79,7 @@ protected:
     // does not end fails the test process (WaitBound).
     bool boundedExecute(BatchJob &xJob, const std::string &xWhat = "the run to end")
     {
-        WaitBound bound(xWhat, 30, [&xJob] { xJob.RequestStop(); });
+        WaitBound bound(xWhat, 15, [&xJob] { xJob.RequestStop(); });
         return xJob.Execute();
     }
     QStringList done() { return column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s); }
@@ -398,7 +398,7 @@ TEST_F(PeriodTurnTest, ARunWhoseLockFileIsRemovedEndsBeforeItsNextRow)
             QThread::msleep(300);
         }
     };
-    j->Execute();
+    boundedExecute(*j);
     EXPECT_EQ(done(), QStringList { u"A"_s });
     EXPECT_TRUE(j->resultText().contains(u"執行期間鎖定已失效(鎖定檔被移除或取代), 中斷執行!"_s))
         << j->resultText().toStdString();
@@ -406,7 +406,8 @@ TEST_F(PeriodTurnTest, ARunWhoseLockFileIsRemovedEndsBeforeItsNextRow)
     EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202401"_s });
     dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
     auto rerun = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
-    EXPECT_TRUE(rerun->Execute()) << rerun->resultText().toStdString();
+    EXPECT_TRUE(boundedExecute(*rerun, "the rerun to take the turn the lost one left"))
+        << rerun->resultText().toStdString();
     EXPECT_EQ(done(), kABC);
     EXPECT_EQ(marks(), QStringList {});
 }
