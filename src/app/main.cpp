@@ -51,7 +51,9 @@ public:
 };
 
 // The program ends on a termination signal once no run goes on (a run stops at its next
-// document and records its end first); a run's own exit code stands.
+// document and records its end first); a run's own exit code stands. Its windows close
+// without asking (the exit question, an edit's), a dialog's (the dispatcher's, "/R:")
+// among them, whose loop may run before the program's own.
 void endWhenNoRun(int xSignal)
 {
     if (!BatchJob::RunInProgress().isEmpty()) {
@@ -60,6 +62,7 @@ void endWhenNoRun(int xSignal)
     }
     if (!qApp->property("qnExitCode").isValid())
         qApp->setProperty("qnExitCode", 128 + xSignal);
+    QApplication::closeAllWindows();
     QCoreApplication::quit();
 }
 

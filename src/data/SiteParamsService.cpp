@@ -8,6 +8,7 @@
 #include "data/OwnQuery.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "platform/TerminationSignals.h"
 #include "platform/TrimText.h"
 
 using namespace Qt::StringLiterals;
@@ -49,7 +50,16 @@ QString SiteParamsService::DoGetCMSKB(
         return query.fieldByName(u"KB002"_s).asString();
     if (Glb->SQLType != dtACCESS) {
         FContext.PrepareSQL(&writer, kInsertCMSKB, true);
-        FContext.RunSQL(&writer, QVariantList { xID, xValue, xType, xPS }, 0, true);
+        if (FContext.RunSQL(&writer, QVariantList { xID, xValue, xType, xPS }, 0, false))
+            return xValue;
+        // Another program read it first and inserted its row meanwhile: that row answers.
+        const QString error = Glb->runSqlError;
+        query.close();
+        if (FContext.RunSQL(&query, QVariantList { xID }, 0, false) && !query.eof())
+            return query.fieldByName(u"KB002"_s).asString();
+        // A program told to end gave the wait up: no box holds it.
+        if (!error.isEmpty() && plat::terminationSignal() == 0)
+            FHooks.showMessage(error);
         return xValue;
     }
     try {

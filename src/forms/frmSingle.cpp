@@ -19,6 +19,7 @@
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/NumberText.h"
+#include "platform/TerminationSignals.h"
 #include "platform/TrimText.h"
 #include "platform/db/Dataset.h"
 
@@ -1501,7 +1502,8 @@ void TfrmSingle::qryMasterAfterCancel()
 
 void TfrmSingle::closeEvent(QCloseEvent *event)
 {
-    if (isEditing()) {
+    // A program told to end (a termination signal) asks nothing: the edit is given up.
+    if (isEditing() && plat::terminationSignal() == 0) {
         // An edit asks too: closing gives up what was changed, which 取消 takes back at once.
         if (MyState == msEdit
             && MessageDlg(LangText(u"是否放棄正在修改的資料?"_s, u"Discard the changes?"_s),

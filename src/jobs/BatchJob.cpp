@@ -157,10 +157,17 @@ bool BatchJob::Execute(bool xClearResult)
     m_running = true;
     m_stopRequested = false;
     m_stopSaid = false;
+    m_working = false;
     m_endedEarly = false;
+    m_lockWait.reset();
+    m_lockWaitedMs = 0;
+    m_lockWaitGivenUp = m_lockWaitPastLimit = false;
+    m_unattendedLimitMs = -1;
     const auto done = qScopeGuard([this] {
+        stopOfferEnds();
         runsInProgress().removeAll(this);
         m_running = false;
+        m_working = false;
         m_turn = nullptr;
         plat::messages().setWaitCursor(false);
     });
@@ -168,6 +175,16 @@ bool BatchJob::Execute(bool xClearResult)
         clearResult();
     FCommits = FRollBacks = FErrors = FWarnings = 0;
     FStartTime = plat::now();
+    // A program told to end starts no run.
+    if (plat::terminationSignal() != 0) {
+        sayStopped();
+        copyToCallWork();
+        return false;
+    }
+    // Every wait for another's lock, from here to the run's record, is the run's (Wait).
+    const plat::db::LockWaitObserver lockWait([this](qint64 xWaitedMs) { return lockWaitStep(xWaitedMs); });
+    if (Unattended)
+        m_unattendedLimitMs = qint64(UnattendedWaitSeconds()) * 1000;
     if (!prepared()) {
         copyToCallWork();
         return false;
@@ -176,7 +193,9 @@ bool BatchJob::Execute(bool xClearResult)
     const QString database = plat::trim(FDBName).isEmpty() ? BatchConnect.currentDatabase() : FDBName;
     PeriodTurn turn(BatchConnect, database);
     m_turnCaller = caller;
-    if (!enterPeriod(turn, vouchers)) {
+    // A stop heard before the work begins ends the run with nothing done.
+    const bool entered = enterPeriod(turn, vouchers);
+    if (stopsHere() || !entered) {
         finishRun();
         return false;
     }
@@ -223,35 +242,8 @@ bool BatchJob::prepared()
 
 bool BatchJob::route(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
 {
-    // Another process's lock waited for: said once, and a stop (where the job allows one) gives it up.
-    bool lockWaitSaid = false;
-    m_lockWaitedMs = 0;
-    m_lockWaitGivenUp = false;
-    const plat::db::LockWaitObserver lockWait([this, &lockWaitSaid](qint64 xWaitedMs) {
-        // The run's record is written whatever stopped the work, saying that it waits.
-        if (m_finishing) {
-            if (!m_recordWaitSaid)
-                addResult(LangText(
-                    u"寫入執行結果: 資料庫正由其他作業鎖定中, 等待其釋放... (最多等待 %1 秒)"_s,
-                    u"writing the run's result: the database is locked by another run, waiting (at most %1 s)"_s)
-                              .arg(BatchConnect.lockWait() / 1000));
-            m_recordWaitSaid = true;
-            if (OnIdle)
-                OnIdle();
-            return plat::terminationSignal() == 0;
-        }
-        if (!lockWaitSaid)
-            addResult(LangText(u"資料庫正由其他作業鎖定中, 等待其釋放... (%1 秒, 最多等待 %2 秒)"_s,
-                u"the database is locked by another run: waiting for it... (%1 s, at most %2 s)"_s)
-                          .arg(xWaitedMs / 1000)
-                          .arg(BatchConnect.lockWait() / 1000));
-        lockWaitSaid = true;
-        m_lockWaitedMs = xWaitedMs;
-        if (OnIdle)
-            OnIdle();
-        m_lockWaitGivenUp = StopRequested() && (AllowStop || plat::terminationSignal() != 0);
-        return !m_lockWaitGivenUp;
-    });
+    stopOfferEnds();
+    m_working = true;
     bool ok = true;
     // A run reads most of its period's rows once: a small page cache keeps its
     // memory the same whatever the period holds.
@@ -290,7 +282,8 @@ QString BatchJob::FailureText(const std::exception &xError) const
         return plat::errorText(xError);
     if (m_lockWaitGivenUp)
         return LangText(u"等待資料庫鎖定時中斷執行"_s, u"stopped while waiting for the database"_s);
-    const qint64 waited = std::max<qint64>(m_lockWaitedMs, BatchConnect.lockWait());
+    const qint64 waited
+        = m_lockWaitPastLimit ? m_lockWaitedMs : std::max<qint64>(m_lockWaitedMs, BatchConnect.lockWait());
     return LangText(u"另一個程式佔用資料庫已 %1 秒, 超過等待上限, 未寫入"_s,
         u"another program held the database for %1 s, past the wait's limit: not written"_s)
         .arg(waited / 1000);

@@ -111,10 +111,11 @@ public:
     std::function<void(const QString &)> OnResultLine; // every line as it is added
     std::function<void()> OnResultCleared;
     std::function<void(int value, int max)> OnProgress; // max < 0: the run ended
-    std::function<void()> OnIdle; // between rows
+    std::function<void()> OnIdle; // between rows, and at each step of a wait
     std::function<void()> OnConditionsAccepted; // the run got past its conditions
-    // True while the run waits for another run over its months (a stop ends it there,
-    // whether or not the job allows one later), false once the wait is over.
+    // True while the run waits for another run over its months, or for another's lock
+    // before its work (a stop ends it there, whether or not the job allows one later),
+    // false once the wait is over.
     std::function<void(bool)> OnWaitingTurn;
 
     // ----- running
@@ -188,15 +189,13 @@ protected:
 
 private:
     bool m_running = false;
-    qint64 m_lockWaitedMs = 0; // the run's last wait for another's lock
-    bool m_lockWaitGivenUp = false; // and whether a stop gave it up
     // The steps of Execute. Another run of this program in progress refuses the run
     // (said in a line): true then.
     bool refused(bool xClearResult);
     // The conditions taken and the main query made; false when the run ends here (said).
     bool prepared();
-    // The driver's route, a wait for another's lock said meanwhile, the turn's end
-    // (turnEnded) and the run's (finishRun); false when the route failed.
+    // The driver's route, the turn's end (turnEnded) and the run's (finishRun); false
+    // when the route failed.
     bool route(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
 
     // ===== The conditions (BatchJobConditions.cpp)
@@ -264,6 +263,9 @@ public:
     // Where an unattended run's notices go as they are said (standard output of a
     // program run with "/R:"); empty: only the result and the message log.
     static std::function<void(const QString &)> &UnattendedOutput();
+    // The result lines told there so far, which a print of the whole result leaves out
+    // (TakeUnattendedTold: once each).
+    static bool TakeUnattendedTold(const QString &xLine);
 
 protected:
     // The months whose rows a run deletes and writes again, first and last as stored
@@ -367,20 +369,9 @@ protected:
         const std::function<bool()> &xDocument, const std::function<void()> &xChunkEnd = {});
     // The rows of the main query end after the current one.
     void EndRows() { m_endRows = true; }
-    // A stop asked by the user, or a termination signal (which stops any job).
-    bool StopRequested() const;
-    // Between two rows, or two steps of a walk (a day): the window has its turn
-    // (OnIdle), and a stop asked for (where the job allows one) ends the rows or
-    // the walk, said once a run. True when they end here.
-    bool StopBeforeNext();
 
 private:
-    bool m_stopRequested = false;
-    bool m_stopSaid = false;
     bool m_endRows = false;
-    // The walk, or work in steps (DoOtherBatchInSteps), ended before its end: the run's
-    // months stay marked.
-    bool m_endedEarly = false;
     int m_progress = 0, m_progressMax = 0;
     // The group of the documents read forward; null where documents commit alone.
     std::unique_ptr<DocumentGroup> m_group;
@@ -394,10 +385,87 @@ private:
     void documentDone(bool xCounted, const QString &xReason);
     // A lost group's documents counted as failures, in one line naming them.
     void groupLost(const DocumentGroup::Loss &xLoss);
-    // The run goes on: no stop, no signal, its turn still held; otherwise the reason is
-    // said once and the run ends where it is.
+
+    // ===== A stop, and the run's waits (BatchJobStop.cpp)
+    //
+    // A stop is the user's (RequestStop: "停止", a closed window) or a termination signal.
+    // A signal ends any run wherever it is heard. The user's ends a run within a wait
+    // before its work (its turn, the marks, the site parameters), and within its work
+    // only where the job allows one (AllowStop): between two documents or steps, or
+    // within a wait for another's lock. A run ends too when its turn is lost (turnHeld).
+    // A stopped run says so once ("使用者中斷執行!" a warning, "收到 SIGTERM 信號,
+    // 中斷執行!" an error), keeps what it committed, leaves its rewritten months marked
+    // (turnEnded), and a document given up within its wait is an error, not a failure.
+public:
+    // Every wait of a run goes through one of these: another run's turn (said at once),
+    // another process's lock on the database and the run's record's (said past
+    // kSayAfterMs, from within SQLite's busy handler, where no statement may run). At
+    // each step the window has its turn (OnIdle); a signal ends any wait at once, the
+    // user's stop a turn's (which holds nothing) and a lock's where it stops the run
+    // (stopsHere), the record's only a signal; an unattended run's wait ends at its limit
+    // (UnattendedWaitSeconds).
+    class QN_CORE_EXPORT Wait {
+    public:
+        enum class Kind { Turn, Lock, Record };
+        static constexpr qint64 kSayAfterMs = 3000;
+        Wait(BatchJob &xJob, Kind xKind, QString xLine);
+        Wait(const Wait &) = delete;
+        Wait &operator=(const Wait &) = delete;
+        // One step, xWaitedMs into the wait (-1: its own clock since it began): false when
+        // it ends here. A turn's wait says its stop or limit; within the busy handler the
+        // statement fails as busy and its failure says why (FailureText).
+        bool goesOn(qint64 xWaitedMs = -1);
+        bool said() const { return m_said; }
+        qint64 waitedMs() const { return m_waited; }
+        bool stopped() const { return m_stopped; }
+        bool pastLimit() const { return m_pastLimit; }
+        // A turn's line at its limit ("%1": the seconds waited).
+        QString limitLine;
+
+    private:
+        BatchJob &m_job;
+        const Kind m_kind;
+        const QString m_line;
+        QElapsedTimer m_clock;
+        qint64 m_waited = 0;
+        bool m_said = false, m_stopped = false, m_pastLimit = false;
+    };
+
+protected:
+    // A stop asked by the user, or a termination signal (which stops any job).
+    bool StopRequested() const;
+    // Between two rows, or two steps of a walk (a day): the window has its turn
+    // (OnIdle), and a stop (where the job allows one) ends the rows or the walk, said
+    // once a run. True when they end here.
+    bool StopBeforeNext();
+    // The stop ends the run where it is now (see above); said when xSay.
+    bool stopsHere(bool xSay = true);
+    // The run was stopped: it reached no end of its own (its rewritten months stay marked).
+    bool runStopped() const;
+    // The run's longest unattended wait (ms), -1 when it has none.
+    qint64 unattendedLimitMs() const { return m_unattendedLimitMs; }
+
+private:
+    bool m_stopRequested = false;
+    bool m_stopSaid = false;
+    bool m_working = false; // the route runs: the user's stop needs AllowStop
+    bool m_stopOffered = false; // OnWaitingTurn(true) told by a wait for a lock before the work
+    // The stop offered for a wait before the work is taken back (OnWaitingTurn(false)).
+    void stopOfferEnds();
+    // The walk, or work in steps (DoOtherBatchInSteps), ended before its end: the run's
+    // months stay marked.
+    bool m_endedEarly = false;
+    qint64 m_unattendedLimitMs = -1;
+    // The run's last wait for another's lock, and whether a stop or the limit ended it.
+    qint64 m_lockWaitedMs = 0;
+    bool m_lockWaitGivenUp = false, m_lockWaitPastLimit = false;
+    std::unique_ptr<Wait> m_lockWait, m_recordWait;
+    // The run goes on: no stop, its turn still held; otherwise the reason is said once.
     bool mayGoOn();
     void sayStopped(); // the stop's warning (or the signal's error), once a run
+    // A step of a wait for another's lock, from the run's start to its record (the
+    // run's LockWaitObserver).
+    bool lockWaitStep(qint64 xWaitedMs);
 
     // ===== The result (BatchJobResult.cpp)
 public:
@@ -424,7 +492,7 @@ private:
     int m_errorLines = 0;
     int m_errorMarks = 0, m_warningMarks = 0; // "XXX" and "WWW" in the lines
     QByteArray m_endText; // the text the run's end made, until a line is added
-    bool m_finishing = false, m_recordWaitSaid = false; // the run's record being written
+    bool m_finishing = false; // the run's record being written
     void finishRun();
     void copyToCallWork(bool xWithText = true);
 };

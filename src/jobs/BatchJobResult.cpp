@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 void BatchJob::finishRun()
 {
     m_finishing = true;
-    m_recordWaitSaid = false;
+    m_recordWait.reset();
     const auto finished = qScopeGuard([this] { m_finishing = false; });
     // A job's own loop that ended on a signal says so here if it did not.
     if (plat::terminationSignal() != 0)

@@ -46,20 +46,17 @@ bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
     const QString name = FPeriodName.isEmpty() ? PRID : FPeriodName;
     const QString period
         = (!xVouchers.uses() ? months : MonthSpan::of(xVouchers.first, xVouchers.last).united(months)).text();
-    QElapsedTimer waited;
-    waited.start();
-    bool said = false;
-    const auto waitEnds = qScopeGuard([this, &said] {
-        if (said && OnWaitingTurn)
+    std::unique_ptr<Wait> wait;
+    const auto waitEnds = qScopeGuard([this, &wait] {
+        if (wait && OnWaitingTurn)
             OnWaitingTurn(false);
     });
-    const qint64 limitMs = Unattended ? qint64(UnattendedWaitSeconds()) * 1000 : -1;
     for (;;) {
         try {
             if (xTurn.tryTake(this, m_turnCaller, name, months, xVouchers)) {
-                if (said)
+                if (wait)
                     addResult(LangText(u"等待 %1 秒後開始執行"_s, u"started after waiting %1 s"_s)
-                                  .arg(waited.elapsed() / 1000));
+                                  .arg(wait->waitedMs() / 1000));
                 return true;
             }
         } catch (const std::exception &e) {
@@ -67,35 +64,25 @@ bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
                 + plat::errorText(e));
             return false;
         }
-        if (!said) {
+        if (!wait) {
             QString line = LangText(u"另一個 %1 正在執行同期間(%2)的資料, 等待其結束後再執行..."_s,
                 u"another run of %1 is working on the same months (%2): waiting for it to end..."_s)
                                .arg(xTurn.InTheWay(), period);
-            if (limitMs >= 0)
-                line += LangText(u"(最多等待 %1 秒)"_s, u" (at most %1 s)"_s).arg(limitMs / 1000);
-            addResult(line);
-            said = true;
+            if (m_unattendedLimitMs >= 0)
+                line += LangText(u"(最多等待 %1 秒)"_s, u" (at most %1 s)"_s).arg(m_unattendedLimitMs / 1000);
+            wait = std::make_unique<Wait>(*this, Wait::Kind::Turn, line);
+            wait->limitLine = LangText(
+                u"等待 %1 結束已 %2 秒, 放棄執行!"_s, u"waited %2 s for the run of %1 to end: not run!"_s)
+                                  .arg(xTurn.InTheWay(), u"%1"_s);
             if (OnWaitingTurn)
                 OnWaitingTurn(true);
-            // Nobody watches: the wait is told where it can be seen meanwhile.
-            if (Unattended) {
-                if (UnattendedOutput())
-                    UnattendedOutput()(PRID + u": "_s + line);
-                if (SaveLog)
-                    dm->SetSysmsgUtf8(PRID, FCompanyID, FUserID, Glb->ComputerName, line.toUtf8());
-            }
-        }
-        if (OnIdle)
-            OnIdle();
-        if (StopRequested()) {
-            sayStopped();
-            return false;
-        }
-        if (limitMs >= 0 && waited.elapsed() >= limitMs) {
-            addResultError(LangText(
-                u"等待 %1 結束已 %2 秒, 放棄執行!"_s, u"waited %2 s for the run of %1 to end: not run!"_s)
-                               .arg(xTurn.InTheWay())
-                               .arg(waited.elapsed() / 1000));
+            const bool goesOn = wait->goesOn();
+            // Nobody watches: the message log holds the wait meanwhile.
+            if (Unattended && SaveLog)
+                dm->SetSysmsgUtf8(PRID, FCompanyID, FUserID, Glb->ComputerName, line.toUtf8());
+            if (!goesOn)
+                return false;
+        } else if (!wait->goesOn()) {
             return false;
         }
         QThread::msleep(100);
@@ -160,9 +147,8 @@ void BatchJob::turnEnded(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, bool
 {
     // A run stopped, signalled, ended early (its walk or its work in steps) or failed whole
     // (before its first document, or every document) leaves its months marked.
-    const bool stopped = m_stopSaid || plat::terminationSignal() != 0 || (m_stopRequested && AllowStop);
     const bool failedWhole = FCommits == 0 && (FRollBacks > 0 || ErrorLineCount() > 0);
-    if (xVouchers.use == VoucherUse::Rewrites && xOk && !stopped && !m_endedEarly && !failedWhole) {
+    if (xVouchers.use == VoucherUse::Rewrites && xOk && !runStopped() && !m_endedEarly && !failedWhole) {
         try {
             xTurn.markEnded(xVouchers, PRID);
         } catch (const std::exception &e) {

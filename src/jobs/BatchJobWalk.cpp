@@ -8,7 +8,6 @@
 #include "core/SqlRunner.h"
 #include "data/dmBase.h"
 #include "platform/Clock.h"
-#include "platform/TerminationSignals.h"
 #include "platform/db/Connection.h"
 
 #include <QScopeGuard>
@@ -116,39 +115,6 @@ void BatchJob::ReadForward(TADOQuery &xRead, const std::function<bool(int)> &xEn
         true);
 }
 
-bool BatchJob::StopRequested() const
-{
-    return m_stopRequested || plat::terminationSignal() != 0;
-}
-
-bool BatchJob::StopBeforeNext()
-{
-    if (OnIdle)
-        OnIdle();
-    return !mayGoOn();
-}
-
-bool BatchJob::mayGoOn()
-{
-    if (plat::terminationSignal() != 0 || (m_stopRequested && AllowStop)) {
-        sayStopped();
-        return false;
-    }
-    return turnHeld();
-}
-
-void BatchJob::sayStopped()
-{
-    if (!m_stopSaid) {
-        if (const int signal = plat::terminationSignal())
-            addResultError(
-                LangText(u"收到 %1 信號, 中斷執行!"_s, u"stopped by %1!"_s).arg(plat::signalName(signal)));
-        else
-            addResultWarning(LangText(u"使用者中斷執行!"_s, u"Stopped by the user!"_s));
-    }
-    m_stopSaid = true;
-}
-
 bool BatchJob::runOneRow()
 {
     m_endRows = false;
@@ -185,7 +151,9 @@ void BatchJob::OnOneBatch()
         // fails its document as its work would.
         why = FailureText(e);
     }
-    ++FRollBacks;
+    // A document given up within a wait on a stop is an error of the run, not a failure.
+    if (!m_lockWaitGivenUp)
+        ++FRollBacks;
     const QString document = CurrentDocument();
     addResultError(
         u" OnOneBatch RollBack !!"_s + why + (document.isEmpty() ? QString() : u" 單據:"_s + document));
@@ -246,7 +214,8 @@ bool BatchJob::DoOtherBatchInSteps(const std::function<bool(bool &)> &xStep, Ste
         why = FailureText(e); // the transaction could not begin
     }
     m_endedEarly = true;
-    ++FRollBacks;
+    if (!m_lockWaitGivenUp)
+        ++FRollBacks;
     addResult(u"XXX DoOtherBatch RollBack !!"_s + why);
     return false;
 }

@@ -199,6 +199,7 @@ bool DispatcherQueue::runRow(TDataSet &xRow)
     JobDispatcher dispatcher(dm);
     dispatcher.OnResult = OnResult;
     dispatcher.OnError = OnError;
+    dispatcher.OnJob = OnJob;
     dispatcher.RunReport = RunReport;
     m_held.clear();
     const auto held = qScopeGuard([this, &dispatcher] { m_held = dispatcher.lastHeld(); });

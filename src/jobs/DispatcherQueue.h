@@ -68,6 +68,8 @@ public:
     std::function<void(bool xRan)> OnTicked;
 
     std::function<void(const QString &)> OnResult, OnError;
+    // A row's job before it runs, null after (JobDispatcher::OnJob).
+    std::function<void(BatchJob *)> OnJob;
     // Why the last row run could not start and stays waiting for the next poll
     // (JobDispatcher::lastHeld); empty once a row was claimed.
     const QString &held() const { return m_held; }

@@ -404,9 +404,9 @@ bool JobDispatcher::runJob(const QString &xKind, const Key &xKey, const QString 
     }
     // A batch row runs its job class; a code without one has nothing to run.
     // Each step of the job is a sign of life for the dispatchers of other workstations.
-    const HeadlessRun run = JobRegistry::contains(xKey.progID)
-        ? RunJobHeadless(xKey.progID, dm, xOptions, true, [this, &xKey] { beat(xKey); })
-        : HeadlessRun();
+    const HeadlessRun run = JobRegistry::contains(xKey.progID) ? RunJobHeadless(
+                                xKey.progID, dm, xOptions, true, [this, &xKey] { beat(xKey); }, OnJob)
+                                                               : HeadlessRun();
     xMsg = run.ran ? run.result() : u"XXX 呼叫:"_s + caption + u" 錯誤!"_s;
     return run.ran;
 }

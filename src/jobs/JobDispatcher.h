@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+class BatchJob;
+
 // Users are found as the login finds them: trimmed, without regard to case.
 // Why xUserID may no longer have rows run (disabled since); empty when it may.
 QN_CORE_EXPORT QString DispatchUserDisabled(TdmBase &xDm, const QString &xUserID);
@@ -60,6 +62,8 @@ public:
     // Lines for the dispatcher's list: a plain line, and an error (also logged).
     std::function<void(const QString &)> OnResult;
     std::function<void(const QString &)> OnError;
+    // A batch row's job before it runs, null after (RunJobHeadless's watch).
+    std::function<void(BatchJob *)> OnJob;
 
     // Claims the row and runs it. False when another dispatcher had claimed it
     // (the line "<key> 已執行" tells it); a claim statement that fails holds the

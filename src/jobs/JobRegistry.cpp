@@ -3,6 +3,7 @@
 #include "jobs/BatchJob.h"
 
 #include <QMap>
+#include <QScopeGuard>
 
 namespace {
 
@@ -42,7 +43,7 @@ QStringList JobRegistry::codes()
 }
 
 HeadlessRun RunJobHeadless(const QString &code, TdmBase *dm, const QString &options, bool dispatcherRun,
-    const std::function<void()> &onStep)
+    const std::function<void()> &onStep, const std::function<void(BatchJob *)> &watch)
 {
     HeadlessRun run;
     std::unique_ptr<BatchJob> job = JobRegistry::create(code, dm);
@@ -54,6 +55,12 @@ HeadlessRun RunJobHeadless(const QString &code, TdmBase *dm, const QString &opti
     job->SetOptionText(options);
     if (onStep)
         job->OnProgress = [onStep](int, int) { onStep(); };
+    if (watch)
+        watch(job.get());
+    const auto unwatched = qScopeGuard([&watch] {
+        if (watch)
+            watch(nullptr);
+    });
     if (!job->Prepare())
         return run;
     run.ran = true;

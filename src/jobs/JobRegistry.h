@@ -37,9 +37,12 @@ struct QN_CORE_EXPORT HeadlessRun {
 
 // Runs the job of the code with the option text (XML, JSON or presets) on the
 // data module, as the dispatcher does: the user's rights checked, no widget.
-// onStep, when given, is called at each step of the job's progress.
+// onStep, when given, is called at each step of the job's progress; watch, with the
+// job before it runs (a window that follows its lines, has its turn and may stop it)
+// and with null once it has run.
 QN_CORE_EXPORT HeadlessRun RunJobHeadless(const QString &code, TdmBase *dm, const QString &options,
-    bool dispatcherRun = true, const std::function<void()> &onStep = {});
+    bool dispatcherRun = true, const std::function<void()> &onStep = {},
+    const std::function<void(BatchJob *)> &watch = {});
 
 // In a job's .cpp file: QN_REGISTER_JOB(TAXPB82Job, "TAXPB82")
 #define QN_REGISTER_JOB(Class, Code)                                                                         \

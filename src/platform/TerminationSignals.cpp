@@ -21,8 +21,8 @@ constexpr int kSignals[] = { SIGTERM, SIGINT, SIGHUP };
 
 extern "C" void noteSignal(int xSignal)
 {
-    if (g_signal == xSignal) {
-        // Asked twice: the signal does what it does by default.
+    if (g_signal != 0) {
+        // Asked twice (whichever two): the signal does what it does by default.
         std::signal(xSignal, SIG_DFL);
         std::raise(xSignal);
         return;

@@ -1,8 +1,8 @@
 // SIGTERM, SIGINT and SIGHUP (a scheduler, a service manager, Ctrl+C, a closed
 // terminal) end the program as a stop does: once installed, the first such signal
 // is only noted here, and the work in hand polls it and ends at its next safe
-// point (a run between two documents, a wait). A second signal of the same kind
-// ends the process at once, as the signal would have.
+// point (a run between two documents, a wait). A second signal, of any of the
+// three, ends the process at once, as that signal would have.
 #pragma once
 #include "qn_export.h"
 

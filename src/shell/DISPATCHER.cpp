@@ -7,6 +7,7 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
+#include "jobs/BatchJob.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/DurableFile.h"
@@ -20,9 +21,12 @@
 #include "shell/DispatcherLists.h"
 #include "shell/JobFormOpener.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -46,6 +50,8 @@ using dispatch::QueueList;
 namespace {
 
 const QString kDispatcherCode = u"DISPATCHER"_s;
+// How often the window paints within a statement of a row's job.
+constexpr int kDispatcherPumpMs = 50;
 const QString kKeyWhere = u" WHERE KA001=:KA001 AND KA002=:KA002 AND KA003=:KA003 AND KA004=:KA004 "_s;
 
 QString rowText(const TDataSet &xRow, const QString &xName)
@@ -82,6 +88,7 @@ TfrmDispatcher::TfrmDispatcher(QWidget *parent, TdmBase *xDm) : TfrmBaseQry(pare
     m_queue = std::make_unique<DispatcherQueue>(dm);
     m_queue->OnResult = [this](const QString &line) { addResult(line); };
     m_queue->OnError = [this](const QString &line) { addResultError(line); };
+    m_queue->OnJob = [this](BatchJob *xJob) { watchJob(xJob); };
     // A report is drawn by the report program, opened by its code.
     m_queue->RunReport = [this](const QString &progID, const QString &caption, const QString &options,
                              const QString &fileName, QString &msg) {
@@ -146,6 +153,13 @@ void TfrmDispatcher::buildPages()
     QAction *btnSYSKA = tools->addAction(u"定時工作查詢"_s);
     btnSYSKA->setObjectName(u"btnSYSKA"_s);
     connect(btnSYSKA, &QAction::triggered, this, [this] { btnSYSKAClick(); });
+    btnStop = tools->addAction(u"停止"_s);
+    btnStop->setObjectName(u"btnStop"_s);
+    btnStop->setVisible(false);
+    connect(btnStop, &QAction::triggered, this, [this] {
+        if (m_job)
+            m_job->RequestStop();
+    });
     if (auto *root = qobject_cast<QVBoxLayout *>(layout()))
         root->insertWidget(0, tools);
 
@@ -401,13 +415,84 @@ bool TfrmDispatcher::DoDispatcher(TADOQuery *xList)
 bool TfrmDispatcher::runInQueue(const std::function<bool()> &xRun)
 {
     m_inJob = true;
-    const auto restart = qScopeGuard([this] { m_inJob = false; });
+    const auto restart = qScopeGuard([this] {
+        m_inJob = false;
+        if (std::exchange(m_closeAfterRun, false))
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
     const bool ran = xRun();
     showHeld();
     if (!ran)
         return false;
     OpenList(&qryDue);
     return true;
+}
+
+void TfrmDispatcher::watchJob(BatchJob *xJob)
+{
+    m_job = xJob;
+    btnStop->setVisible(xJob != nullptr);
+    m_pump.reset();
+    if (!xJob) {
+        // A row of the timer's: the form asked to close meanwhile closes now.
+        if (!m_inJob && std::exchange(m_closeAfterRun, false))
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    m_pump = std::make_unique<plat::db::StatementPump>([this] { pumpWindow(); }, kDispatcherPumpMs);
+    xJob->OnResultLine = [this](const QString &xLine) { addResult(xLine); };
+    // Between its steps the window takes its input: "停止", and another form's 執行
+    // (refused while the run goes on).
+    xJob->OnIdle = [this] {
+        if (isVisible())
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    };
+}
+
+void TfrmDispatcher::closeEvent(QCloseEvent *event)
+{
+    if (m_inJob || m_job) {
+        m_closeAfterRun = true;
+        if (m_job)
+            m_job->RequestStop();
+        event->ignore();
+        return;
+    }
+    TfrmBaseQry::closeEvent(event);
+}
+
+namespace {
+
+// Holds back the timers of every object outside the dispatcher's form while a statement
+// of its row runs: their work may reach the database the statement runs on.
+class DispatcherOtherTimersWait : public QObject {
+public:
+    explicit DispatcherOtherTimersWait(const QObject *xForm) : m_form(xForm) { }
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::Timer)
+            return false;
+        for (const QObject *o = receiver; o; o = o->parent())
+            if (o == m_form)
+                return false;
+        return true;
+    }
+
+private:
+    const QObject *m_form;
+};
+
+} // namespace
+
+// Within a statement of a row: what the window needs to paint, not the user's input.
+void TfrmDispatcher::pumpWindow()
+{
+    if (!isVisible())
+        return;
+    DispatcherOtherTimersWait wait(this);
+    QCoreApplication::instance()->installEventFilter(&wait);
+    const auto removed = qScopeGuard([&wait] { QCoreApplication::instance()->removeEventFilter(&wait); });
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 void TfrmDispatcher::showHeld()

@@ -13,6 +13,11 @@
 
 #include <QString>
 
+class BatchJob;
+namespace plat::db {
+class StatementPump;
+}
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -42,6 +47,8 @@ public:
     QLineEdit *edSendMail = nullptr, *edAdminMail = nullptr, *edTo = nullptr;
     // Over the due list: why a row could not start and waits for the next poll.
     QLabel *lblHeld = nullptr;
+    // "停止": shown while a row's job runs.
+    QAction *btnStop = nullptr;
 
     // ----- life cycle and lists
     bool Init() override;
@@ -78,6 +85,8 @@ public:
 protected:
     // A job's program is opened by its code through the job form opener.
     bool MyShowChild(const QString &xForm, bool xDialog) override;
+    // While a row runs the form closes when it has ended (its job asked to stop).
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildPages();
@@ -88,7 +97,14 @@ private:
     // and the due list shown again after it; false when nothing ran.
     bool runInQueue(const std::function<bool()> &xRun);
     void showHeld();
+    // A row's job runs with the window painting (within its statements) and taking its
+    // input between its steps: its lines shown, "停止" offered, other runs refused.
+    void watchJob(BatchJob *xJob);
+    void pumpWindow();
     std::unique_ptr<DispatcherQueue> m_queue;
     QString rowKeyText(TDataSet &xRow) const;
     bool m_inJob = false;
+    BatchJob *m_job = nullptr; // the row's job while it runs
+    std::unique_ptr<plat::db::StatementPump> m_pump; // while it runs
+    bool m_closeAfterRun = false;
 };

@@ -9,6 +9,7 @@
 #include "dialogs/PasswordDlg.h"
 #include "forms/FormRegistry.h"
 #include "forms/frmBase.h"
+#include "jobs/BatchJob.h"
 #include "platform/Errors.h"
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
@@ -211,7 +212,9 @@ void TMainForm::printRunSummary(const TCallWork &xCall)
     const QString code = xCall.prId.toUpper();
     static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
     for (const QString &line : xCall.batchMessage.split(lineBreak, Qt::SkipEmptyParts))
-        printTo(plat::trim(line).startsWith(u"XXX"_s) ? stderr : stdout, code + u": "_s + line);
+        // A wait's line was told as it began.
+        if (!BatchJob::TakeUnattendedTold(line))
+            printTo(plat::trim(line).startsWith(u"XXX"_s) ? stderr : stdout, code + u": "_s + line);
     if (!xCall.result && xCall.batchMessage.isEmpty()) {
         printTo(stderr, code + u": "_s + LangText(u"未執行"_s, u"not run"_s));
         return;

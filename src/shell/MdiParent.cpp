@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/SettingsStore.h"
+#include "platform/TerminationSignals.h"
 #include "platform/TrimText.h"
 #include "shell/DispatcherLists.h"
 #include "shell/FormServices.h"
@@ -756,7 +757,9 @@ void TfrmMdiParient::closeEvent(QCloseEvent *event)
         CloseAfterMessageBox(this);
         return;
     }
-    if (IsAskExit) {
+    // A program told to end (a termination signal) asks nothing.
+    const bool told = plat::terminationSignal() != 0;
+    if (IsAskExit && !told) {
         int choice = 0;
         if (ShellAskChoiceCountdown(u"倒數10秒自動離開"_s, u"是否離開系統?按[取消]不離開"_s, 10, choice)
             != plat::mrOk) {
@@ -765,6 +768,13 @@ void TfrmMdiParient::closeEvent(QCloseEvent *event)
         }
     }
     closeChildren();
+    // A window that kept itself open (取消 to giving up its edit) keeps the program.
+    if (!told)
+        for (const QMdiSubWindow *window : mdiArea->subWindowList())
+            if (window->isVisible()) {
+                event->ignore();
+                return;
+            }
     event->accept();
 }
 

@@ -15,6 +15,7 @@
 #include "vouchermedia/VoucherMedia.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
@@ -298,6 +299,12 @@ bool TAXPB03Job::saveFile()
     const bool saved = placed.get();
     FFile.reset();
     FPlaced = saved;
+    // A run stopped while its file was placed says so over no file.
+    if (saved && stopsHere()) {
+        QFile::remove(plat::paths::toLocal(Filename));
+        FPlaced = false;
+        return false;
+    }
     if (saved)
         return true;
     addResultError(u"ERROR MSG : INSERT TEXT FILE ERROR!! "_s + error);
@@ -353,8 +360,11 @@ void TAXPB03Job::FreeBatch()
     for (qryMain.first(); !qryMain.eof(); qryMain.next()) {
         BeforeOneBatch();
         StatusProcess();
-        if (OnIdle)
-            OnIdle();
+        if (StopBeforeNext()) {
+            FGO = false;
+            qryMain.close();
+            return;
+        }
     }
     if (!Renumber())
         FGO = false;
@@ -531,17 +541,19 @@ QString journalInsert(int xRows)
 std::unique_ptr<plat::db::DocumentLock> TAXPB03Job::serialsTurn()
 {
     const QString database = plat::trim(FDBName).isEmpty() ? BatchConnect.currentDatabase() : FDBName;
-    bool said = false;
+    std::unique_ptr<Wait> wait;
     for (;;) {
         if (auto held = plat::db::DocumentLock::tryAcquire(BatchConnect, database, u"serials TAXPB03"_s))
             return held;
-        if (!said)
-            addResult(u"另一個 TAXPB03 正在重編流水號, 等待其結束..."_s);
-        said = true;
-        if (OnIdle)
-            OnIdle();
-        if (StopRequested())
-            throw plat::Error(u"使用者中斷執行!"_s);
+        if (!wait) {
+            QString line = u"另一個 TAXPB03 正在重編流水號, 等待其結束..."_s;
+            if (unattendedLimitMs() >= 0)
+                line += u"(最多等待 %1 秒)"_s.arg(unattendedLimitMs() / 1000);
+            wait = std::make_unique<Wait>(*this, Wait::Kind::Turn, line);
+            wait->limitLine = u"等待 TAXPB03 重編流水號已 %1 秒, 放棄執行!"_s;
+        }
+        if (!wait->goesOn())
+            return nullptr;
         QThread::msleep(100);
     }
 }
@@ -672,6 +684,8 @@ bool TAXPB03Job::Renumber()
     std::unique_ptr<plat::db::DocumentLock> turn; // held until it is undone too
     try {
         turn = serialsTurn();
+        if (!turn)
+            return false; // a stop or the limit, said
         const QString sized = u"varchar(20)"_s;
         if (!dm->JustDoSQL(&qryTemp,
                 u"CREATE TABLE $$"_s + kJournal + u" (SEQ int NOT NULL PRIMARY KEY, PASS int NOT NULL, "_s
@@ -691,6 +705,13 @@ bool TAXPB03Job::Renumber()
             return true;
     } catch (const std::exception &e) {
         reason = plat::errorText(e);
+    }
+    // A signal ends the run before its next step: the journal stands, undone by the next
+    // run or repair of the serials before anything else.
+    if (stopsHere()) {
+        if (journalStands())
+            addResult(u"流水號重編已中斷, 下次執行或修正流水號時回復"_s);
+        return false;
     }
     ++FRollBacks;
     QString error;
@@ -815,6 +836,9 @@ void TAXPB03Job::renumberPass(TADOQuery &xList, bool xFinal, bool xStaged)
             }
             renumberStep(step, counter, xFinal, xStaged);
             step.clear();
+            // A stop ends the renumbering before its next step (Renumber).
+            if (stopsHere())
+                throw plat::Abort();
             return true;
         },
         true);
@@ -905,6 +929,8 @@ void TAXPB03Job::stepOneByOne(const QList<ListedRow> &xRows, int &xCounter, bool
 int TAXPB03Job::ReMC006(bool xPrompt)
 {
     const auto turn = serialsTurn();
+    if (!turn)
+        throw plat::Abort(); // a stop or the limit, said
     recoverRenumbering();
     TADOQuery rows, setSerial, setLines;
     for (TADOQuery *query : { &rows, &setSerial, &setLines })
@@ -993,6 +1019,9 @@ void TAXPB03Job::OnBatchExit()
         return;
     if (Fchk07 == u"Y"_s && Fcbo03 != u"1"_s)
         writeUnusedNumbers();
+    // A stopped run places no file.
+    if (!FGO || stopsHere())
+        return;
     // The count of lines is that of a file placed.
     if (saveFile())
         addResult(u"   產生筆數:"_s + QString::number(FLines));
@@ -1049,9 +1078,16 @@ void TAXPB03Job::writeVoucherLines()
                 else
                     ++refused;
             }
+            // A stop ends the lines before the next chunk; the file is not placed.
+            if (stopsHere()) {
+                FGO = false;
+                return false;
+            }
             return true;
         },
         true);
+    if (!FGO)
+        return;
     if (!temporary.isEmpty()) {
         addResultError(u"流水號尚未重編完成,不產生媒體資料:"_s + temporary.join(u','));
         FGO = false;
@@ -1134,6 +1170,11 @@ void TAXPB03Job::writeUnusedNumbers()
     };
     JustDoSQL(&qryWrite, tracks + u" ORDER BY MB004,MB005 "_s, FqryTemp, 0, true);
     for (qryWrite.first(); !qryWrite.eof(); qryWrite.next()) {
+        if (stopsHere()) {
+            FGO = false;
+            qryWrite.close();
+            return;
+        }
         const QString kind = plat::trim(qryWrite.fieldByName(u"MB004"_s).asString());
         const QString format = TrackFormat(kind);
         if (format.isEmpty()) {

@@ -3,6 +3,13 @@
 
 #include "platform/Clock.h"
 #include "platform/Errors.h"
+#include "platform/db/SqliteSession.h"
+#include "support/WaitBound.h"
+
+#include <QScopeGuard>
+#include <chrono>
+#include <sqlite3.h>
+#include <thread>
 
 using qntest::DataModuleFixture;
 using namespace plat::db;
@@ -66,6 +73,31 @@ TEST_F(DataModuleSiteParams, MissingKeyIsRegisteredWithItsDefault)
     // Without the table: the default, silently, and nothing created.
     company.execute(u"DROP TABLE CMSKB"_s);
     EXPECT_EQ(dm->DoGetCMSKB(u"_NEW"_s, u"D3"_s, u"C"_s, QString()), u"D3"_s);
+    EXPECT_EQ(texts(), QStringList());
+}
+
+// Two programs read a new key at once: the one that inserts its default second (held
+// behind the other's write) takes the other's row, with no box of a duplicate key.
+TEST_F(DataModuleSiteParams, AKeyAnotherProgramRegisteredMeanwhileIsTaken)
+{
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s).toUtf8().constData(), &other),
+        SQLITE_OK);
+    const auto closed = qScopeGuard([other] { sqlite3_close(other); });
+    ASSERT_EQ(sqlite3_exec(other,
+                  "BEGIN IMMEDIATE; INSERT INTO CMSKB (KB001,KB002,KB003) VALUES ('_RACE','theirs','N')",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::thread committer([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    qntest::WaitBound bound("the other program's row to be read", 30);
+    const QString value = dm->DoGetCMSKB(u"_RACE"_s, u"mine"_s, u"N"_s, QString());
+    bound.done();
+    committer.join();
+    EXPECT_EQ(value, u"theirs"_s);
+    EXPECT_EQ(row(u"_RACE"_s).section(u'|', 0, 1), u"theirs|N"_s);
     EXPECT_EQ(texts(), QStringList());
 }
 

@@ -12,12 +12,14 @@
 #include "forms/frmSingleCopy.h"
 #include "jobs/PostingHost.h"
 #include "platform/Clock.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTest>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -508,6 +510,27 @@ TEST_F(SingleFormTest, CancellingAnInsertAsksFirst)
     EXPECT_EQ(f->MyState, TfrmSingle::msBrowse);
     EXPECT_EQ(f->qryMaster.recordCount(), 2);
     EXPECT_EQ(f->qryMaster.changeCount(), 0);
+}
+
+// Closing a form that holds an edit asks first, and 取消 keeps the form and the edit. A
+// program told to end (a termination signal) asks nothing: the edit is given up.
+TEST_F(SingleFormTest, ClosingAnEditAsksAndItsAnswerHoldsButASignalAsksNothing)
+{
+    auto f = form();
+    f->show();
+    ASSERT_TRUE(f->DoMyEdit());
+    set(*f, u"NAME"_s, u"sour apple"_s);
+    messages->presetAnswers({ plat::mrCancel });
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(texts().last(), u"是否放棄正在修改的資料?"_s);
+    EXPECT_EQ(f->MyState, TfrmSingle::msEdit);
+    EXPECT_EQ(f->qryMaster.fieldByName(u"NAME"_s).asString(), u"sour apple"_s);
+    const qsizetype asked = texts().size();
+    plat::noteTerminationSignal(SIGTERM);
+    const auto forgotten = qScopeGuard([] { plat::noteTerminationSignal(0); });
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(texts().size(), asked);
+    EXPECT_EQ(row(u"A"_s, u"NAME"_s), u"apple"_s);
 }
 
 TEST_F(SingleFormTest, DeleteAsksAndRemovesTheRow)

@@ -632,7 +632,8 @@ TEST_F(BatchJobTest, RunsOverOverlappingMonthsTakeTurns)
 }
 
 // Another's write lock waited for past a few seconds: the run says so, and a stop
-// gives the wait up where the job allows one (the row fails, the rest is not run).
+// gives the wait up where the job allows one (the row given up is an error of the run,
+// not a failure; the rest is not run).
 TEST_F(BatchJobTest, AWaitForAnothersLockIsSaidAndAStopEndsIt)
 {
     // Waits that only the stop (or the lock's release) ends.
@@ -655,7 +656,9 @@ TEST_F(BatchJobTest, AWaitForAnothersLockIsSaidAndAStopEndsIt)
         j->Execute();
     }
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
-    EXPECT_EQ(j->FRollBacks, 1) << j->resultText().toStdString();
+    EXPECT_EQ(j->FRollBacks, 0) << j->resultText().toStdString();
+    EXPECT_GT(j->FErrors, 0) << j->resultText().toStdString();
+    EXPECT_TRUE(j->resultText().contains(u"等待資料庫鎖定時中斷執行"_s)) << j->resultText().toStdString();
     EXPECT_TRUE(j->resultText().contains(u"使用者中斷執行!"_s)) << j->resultText().toStdString();
     EXPECT_FALSE(j->calls.contains(u"Before C"_s));
 

@@ -11,6 +11,8 @@
 #include "platform/TerminationSignals.h"
 #include "platform/db/DocumentLock.h"
 #include "platform/db/SqliteSession.h"
+#include "support/OtherWriter.h"
+#include "support/WaitBound.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,20 +69,24 @@ protected:
         EXPECT_TRUE(j->Prepare()) << texts().join(u'|').toStdString();
         return j;
     }
-    // Runs the job; a wait for a turn is given up at once (a stop), and any run is
-    // stopped after xBoundMs so that a fault fails the test instead of hanging it.
-    bool runGivingUpAWait(BatchJob &xJob, qint64 xBoundMs = 20000)
+    // Runs the job; a wait for a turn is given up at once (a stop). Past the bound the
+    // wait is ended by its own means, not the stop: xHolder's turn is released.
+    bool runGivingUpAWait(BatchJob &xJob, PeriodTurn &xHolder)
     {
-        QElapsedTimer bound;
-        bound.start();
-        xJob.OnIdle = [&xJob, &bound, xBoundMs] {
+        WaitBound bound("the stop to end the wait for the other run's turn", 10);
+        xJob.OnIdle = [&xJob, &bound, &xHolder] {
             if (xJob.resultText().contains(u"等待其結束"_s))
                 xJob.RequestStop();
-            if (bound.elapsed() > xBoundMs) {
-                ADD_FAILURE() << "the run did not end within its bound";
-                xJob.RequestStop();
-            }
+            if (bound.passed())
+                xHolder.release();
         };
+        return xJob.Execute();
+    }
+    // Execute within a bound: past it the run is asked to stop, and a run that still
+    // does not end fails the test process (WaitBound).
+    bool boundedExecute(BatchJob &xJob, const std::string &xWhat = "the run to end")
+    {
+        WaitBound bound(xWhat, 15, [&xJob] { xJob.RequestStop(); });
         return xJob.Execute();
     }
     QStringList done() { return column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s); }
@@ -142,7 +148,7 @@ TEST_F(PeriodTurnTest, RunsThatRewriteVouchersAndRunsThatReadThemNeverMeetOverAM
             { c.held, QString::fromUtf16(c.heldFirst), QString::fromUtf16(c.heldLast) }));
         const QString month = QString::fromUtf16(c.month);
         auto j = periodJob(u"JOBRW"_s, c.mine, month, month);
-        const bool ran = runGivingUpAWait(*j);
+        const bool ran = runGivingUpAWait(*j, other);
         EXPECT_EQ(ran, !c.waits) << j->resultText().toStdString();
         EXPECT_EQ(done(), c.waits ? QStringList {} : kABC);
         EXPECT_EQ(j->resultText().contains(u"另一個 "_s + QString::fromUtf16(c.holder) + u" 正在執行同期間("_s
@@ -161,35 +167,35 @@ TEST_F(PeriodTurnTest, HalfMadeMonthsRefuseOutputsUntilARunOfTheirJobEnds)
 {
     auto stopped = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202401"_s, u"202402"_s);
     stopped->stopAt = u"A"_s;
-    stopped->Execute();
+    boundedExecute(*stopped);
     EXPECT_EQ(done(), QStringList { u"A"_s });
     const QStringList marked { u"JOBRW||202401|202401"_s, u"JOBRW||202402|202402"_s };
     EXPECT_EQ(marks(), marked);
 
     auto refused = periodJob(u"JOBOUT"_s, VoucherUse::Reads, u"202402"_s, u"202402"_s);
-    EXPECT_FALSE(refused->Execute());
+    EXPECT_FALSE(boundedExecute(*refused));
     const QString refusal
         = u"期間 202402 之憑證尚未產生完成(JOBRW 未執行完畢), 請先重新執行 JOBRW 該期間後再執行"_s;
     EXPECT_TRUE(refused->resultText().contains(u"XXX "_s + refusal)) << refused->resultText().toStdString();
     EXPECT_GT(refused->FErrors, 0);
     EXPECT_TRUE(logged(u"JOBOUT"_s).value(0).contains(refusal));
     EXPECT_EQ(done(), QStringList { u"A"_s });
-    EXPECT_TRUE(periodJob(u"JOBOUT"_s, VoucherUse::Writes, u"202403"_s, u"202403"_s)->Execute());
+    EXPECT_TRUE(boundedExecute(*periodJob(u"JOBOUT"_s, VoucherUse::Writes, u"202403"_s, u"202403"_s)));
 
     // A run over one company leaves the mark of all; the rerun over all, a row failing, clears it.
     dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
     auto one = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202401"_s, u"202402"_s);
     one->companies = u"C1"_s;
-    EXPECT_TRUE(one->Execute()) << one->resultText().toStdString();
+    EXPECT_TRUE(boundedExecute(*one)) << one->resultText().toStdString();
     EXPECT_EQ(marks(), marked);
     dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
     auto rerun = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202401"_s, u"202402"_s);
     rerun->failOn = u"B"_s;
-    rerun->Execute();
+    boundedExecute(*rerun);
     EXPECT_EQ(rerun->FRollBacks, 1);
     EXPECT_EQ(marks(), QStringList {});
     dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
-    EXPECT_TRUE(periodJob(u"JOBOUT"_s, VoucherUse::Reads, u"202402"_s, u"202402"_s)->Execute());
+    EXPECT_TRUE(boundedExecute(*periodJob(u"JOBOUT"_s, VoucherUse::Reads, u"202402"_s, u"202402"_s)));
     EXPECT_EQ(done(), kABC);
 }
 
@@ -426,41 +432,132 @@ TEST_F(PeriodTurnTest, ARunNeverStartsInsideAnotherButOneItCalls)
 
 // A termination signal stops a run that does not allow a user's stop: between two rows,
 // its error line naming the signal in its result and in the message log, a rewriting
-// run's months left marked; a run waiting for its turn gives the wait up at once.
+// run's months left marked, also when it came with the last row (the walk ended by
+// itself); a run waiting for its turn gives the wait up at once, and a run the signal
+// came before starts nothing.
 TEST_F(PeriodTurnTest, ATerminationSignalEndsAnyRunWithItsRecord)
 {
-    auto j = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
-    j->AllowStop = false;
-    j->onRow = [](const QString &xId) {
-        if (xId == u"A")
-            plat::noteTerminationSignal(SIGTERM);
-    };
-    j->Execute();
-    EXPECT_EQ(done(), QStringList { u"A"_s });
     const QString line = u"收到 SIGTERM 信號, 中斷執行!"_s;
-    EXPECT_TRUE(j->resultText().contains(line)) << j->resultText().toStdString();
-    EXPECT_GT(j->FErrors, 0);
-    EXPECT_TRUE(logged(u"JOBRW"_s).value(0).contains(line));
-    EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202401"_s });
+    const struct {
+        const char16_t *at;
+        QStringList done;
+    } cases[] = { { u"A", { u"A"_s } }, { u"C", kABC } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.at).toStdString());
+        plat::noteTerminationSignal(0);
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMCRUN"_s);
+        dm->SysConnection.execute(u"DELETE FROM SYSMSG"_s);
+        auto j = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+        j->AllowStop = false;
+        j->onRow = [&c](const QString &xId) {
+            if (xId == QString::fromUtf16(c.at))
+                plat::noteTerminationSignal(SIGTERM);
+        };
+        boundedExecute(*j);
+        EXPECT_EQ(done(), c.done);
+        EXPECT_TRUE(j->resultText().contains(line)) << j->resultText().toStdString();
+        EXPECT_GT(j->FErrors, 0);
+        EXPECT_TRUE(logged(u"JOBRW"_s).value(0).contains(line));
+        EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202401"_s });
+    }
+
+    // Before the run: nothing starts, nothing is marked.
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    dm->ADOConnection1.execute(u"DELETE FROM TAXMCRUN"_s);
+    auto told = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    EXPECT_FALSE(boundedExecute(*told));
+    EXPECT_TRUE(told->resultText().contains(line)) << told->resultText().toStdString();
+    EXPECT_EQ(done(), QStringList {});
+    EXPECT_EQ(marks(), QStringList {});
 
     plat::noteTerminationSignal(0);
     PeriodTurn other(dm->ADOConnection1, database());
     int otherRun = 0;
     ASSERT_TRUE(other.tryTake(&otherRun, nullptr, u"JOBRW"_s, MonthSpan::of(u"202401"_s, u"202401"_s), {}));
     auto waiting = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
-    QElapsedTimer bound;
-    bound.start();
+    // Past the bound the turn is released: the wait ends by its own means.
+    WaitBound bound("the signal to end the wait for the other run's turn", 20);
     waiting->OnIdle = [&] {
         if (waiting->resultText().contains(u"等待其結束"_s))
             plat::noteTerminationSignal(SIGINT);
-        if (bound.elapsed() > 20000) {
-            ADD_FAILURE() << "the signal did not end the wait";
-            waiting->RequestStop();
-        }
+        if (bound.passed())
+            other.release();
     };
     EXPECT_FALSE(waiting->Execute());
+    bound.done();
     EXPECT_TRUE(waiting->resultText().contains(u"收到 SIGINT 信號, 中斷執行!"_s))
         << waiting->resultText().toStdString();
+    EXPECT_EQ(done(), QStringList {});
+}
+
+// Another program holds a database a run writes: the wait says so past a few seconds,
+// and a signal ends it at once whatever the job allows: before the first document (the
+// months' mark: nothing written; the form offers its stop meanwhile), within a document (given up as an error
+// of the run, not a failure) and in a stopped run's record (not written, said). Past the bound the holder
+// lets go: a wait the signal did not end fails the test, it does not hang.
+TEST_F(PeriodTurnTest, ASignalEndsEveryWaitForAnothersLock)
+{
+    qntest::ScopedLockWait lockWait(dm->ADOConnection1, 600000);
+    const QString locked = u"資料庫正由其他作業鎖定中, 等待其釋放"_s;
+    const QString record = u"寫入執行結果: 資料庫正由其他作業鎖定中"_s;
+    const QString signalled = u"收到 SIGTERM 信號, 中斷執行!"_s;
+    const struct {
+        const char *name;
+        const char16_t *database;
+        bool holdFirst; // from before the run, else once row A is done
+        bool stopAtA; // the user's stop at row A (the job allows it)
+        QString said;
+        QStringList done, marks, lines;
+    } cases[] = {
+        { "the mark of the months", u"DEMO", true, false, locked, {}, {}, { signalled } },
+        { "a document", u"DEMO", false, false, locked, { u"A"_s }, { u"JOBRW||202401|202401"_s },
+            { signalled } },
+        { "the run's record", u"SYS", false, true, record, { u"A"_s }, { u"JOBRW||202401|202401"_s },
+            { u"使用者中斷執行!"_s, u"寫入訊息檔有誤(SYS.SYSMSG)"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::noteTerminationSignal(0);
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMCRUN"_s);
+        HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, QString::fromUtf16(c.database)));
+        auto j = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+        j->AllowStop = c.stopAtA;
+        if (c.stopAtA)
+            j->stopAt = u"A"_s;
+        JOBT01Job *run = j.get();
+        if (c.holdFirst) {
+            ASSERT_TRUE(other.hold());
+        }
+        WaitBound bound(
+            std::string("the signal to end the wait in ") + c.name, 15, [&other] { other.release(); });
+        // Before the work the form offers its stop (any job's), taken back at the end.
+        QList<bool> offered;
+        j->OnWaitingTurn = [&offered](bool xWaiting) { offered << xWaiting; };
+        j->OnIdle = [&] {
+            if (!c.holdFirst && run->calls.value(run->calls.size() - 1) == u"After A"_s) {
+                EXPECT_TRUE(other.hold());
+            }
+            if (run->resultText().contains(c.said))
+                plat::noteTerminationSignal(SIGTERM);
+        };
+        j->Execute();
+        bound.done();
+        other.release();
+        EXPECT_EQ(done(), c.done);
+        EXPECT_TRUE(j->resultText().contains(c.said)) << j->resultText().toStdString();
+        for (const QString &line : c.lines)
+            EXPECT_TRUE(j->resultText().contains(line)) << line.toStdString() << '\n'
+                                                        << j->resultText().toStdString();
+        EXPECT_EQ(j->FRollBacks, 0) << j->resultText().toStdString();
+        if (c.lines.contains(signalled)) {
+            EXPECT_GT(j->FErrors, 0);
+        }
+        EXPECT_EQ(marks(), c.marks);
+        EXPECT_EQ(offered.contains(true), c.holdFirst);
+        EXPECT_TRUE(offered.isEmpty() || !offered.last());
+    }
 }
 
 // An unattended run kept waiting for its turn says so at once where it can be seen (its
@@ -479,17 +576,16 @@ TEST_F(PeriodTurnTest, AnUnattendedWaitIsToldAtOnceAndEndsAtItsLimit)
     auto j = periodJob(u"JOBOUT"_s, VoucherUse::Reads);
     j->Unattended = true;
     QStringList loggedAtTheStart;
-    QElapsedTimer bound;
-    bound.start();
+    // Past the bound the turn is released: the wait ends by its own means.
+    WaitBound bound("the unattended wait to end at its limit", 20);
     j->OnIdle = [&] {
         if (loggedAtTheStart.isEmpty())
             loggedAtTheStart = logged(u"JOBOUT"_s);
-        if (bound.elapsed() > 20000) {
-            ADD_FAILURE() << "the wait passed its limit";
-            j->RequestStop();
-        }
+        if (bound.passed())
+            other.release();
     };
     EXPECT_FALSE(j->Execute());
+    bound.done();
     const QString waiting
         = u"另一個 TAXPB02 正在執行同期間(202401)的資料, 等待其結束後再執行...(最多等待 1 秒)"_s;
     EXPECT_EQ(output, QStringList { u"JOBOUT: "_s + waiting });
@@ -515,7 +611,7 @@ TEST_F(PeriodTurnTest, ARunWhoseLockFileIsRemovedEndsBeforeItsNextRow)
             QThread::msleep(300);
         }
     };
-    j->Execute();
+    boundedExecute(*j);
     EXPECT_EQ(done(), QStringList { u"A"_s });
     EXPECT_TRUE(j->resultText().contains(u"執行期間鎖定已失效(鎖定檔被移除或取代), 中斷執行!"_s))
         << j->resultText().toStdString();
@@ -523,7 +619,8 @@ TEST_F(PeriodTurnTest, ARunWhoseLockFileIsRemovedEndsBeforeItsNextRow)
     EXPECT_EQ(marks(), QStringList { u"JOBRW||202401|202401"_s });
     dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
     auto rerun = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
-    EXPECT_TRUE(rerun->Execute()) << rerun->resultText().toStdString();
+    EXPECT_TRUE(boundedExecute(*rerun, "the rerun to take the turn the lost one left"))
+        << rerun->resultText().toStdString();
     EXPECT_EQ(done(), kABC);
     EXPECT_EQ(marks(), QStringList {});
 }

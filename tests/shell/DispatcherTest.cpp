@@ -22,6 +22,7 @@
 #include "shell/SYSPQ80.h"
 #include "support/LoopbackSmtpServer.h"
 #include "support/SmallFileSystem.h"
+#include "support/WaitBound.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -146,7 +148,32 @@ public:
     static inline std::function<void()> afterWrite;
 };
 
+// Works three steps, each told to the test before the next.
+class DJOBSTEPSJob : public BatchJob {
+public:
+    using BatchJob::BatchJob;
+    void MakeMainSQL() override
+    {
+        BatchJob::MakeMainSQL();
+        FHaveMainSQL = false;
+    }
+    void FreeBatch() override
+    {
+        int step = 0;
+        DoOtherBatchInSteps([&step](bool &xMore) {
+            ++steps;
+            if (onStep)
+                onStep(step);
+            xMore = ++step < 3;
+            return true;
+        });
+    }
+    static inline int steps = 0;
+    static inline std::function<void(int)> onStep;
+};
+
 QN_REGISTER_JOB(DJOBOKJob, "DJOBOK")
+QN_REGISTER_JOB(DJOBSTEPSJob, "DJOBSTEPS")
 QN_REGISTER_JOB(DJOBBIGJob, "DJOBBIG")
 QN_REGISTER_JOB(DJOBERRJob, "DJOBERR")
 QN_REGISTER_FORM(TfrmDJOBBAD)
@@ -309,6 +336,49 @@ TEST_F(Dispatcher, OtherExecutablesRunJobsOnlyFromTheButtons)
     EXPECT_EQ(queueRows(), (QStringList { u"0900|DJOBOK|9|0|1"_s, u"1200|DJOBERR|9|3|0"_s }));
 }
 
+// 立即執行 runs its row with the window alive: between the job's steps the window takes its
+// events (a timer, a click), the 停止 on the tool bar stops the job before its next step,
+// its lines show in the form's result, and another run meanwhile (another window's 執行)
+// is refused with the line a form's own run gives.
+TEST_F(Dispatcher, ARowRunsWithTheWindowAliveItsLinesAndAStop)
+{
+    glb.glb.ExeFile = u"VAZEDADAZOV2"_s; // no polling of its own
+    dm->SysConnection.execute(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('DJOBSTEPS','測試DJOBSTEPS')"_s);
+    queue(u"20240305"_s, u"0900"_s, u"DJOBSTEPS"_s);
+    auto form = dispatcher();
+    form->show();
+    bool timerRan = false, stopShown = false;
+    QString refusal, expected;
+    DJOBSTEPSJob::steps = 0;
+    DJOBSTEPSJob::onStep = [&](int xStep) {
+        if (xStep != 0)
+            return;
+        QTimer::singleShot(0, form.get(), [&] {
+            timerRan = true;
+            stopShown = form->btnStop->isVisible();
+            expected = BatchJob::RunInProgressRefusal();
+            DJOBOKJob other(dm.get());
+            other.PRID = u"DJOBOK"_s;
+            EXPECT_FALSE(other.Execute());
+            refusal = other.resultText();
+            form->btnStop->trigger();
+        });
+    };
+    const auto cleared = qScopeGuard([] { DJOBSTEPSJob::onStep = {}; });
+    {
+        WaitBound bound("the row's run to end", 30);
+        form->btnDoItClick();
+    }
+    EXPECT_TRUE(timerRan);
+    EXPECT_TRUE(stopShown);
+    EXPECT_EQ(DJOBSTEPSJob::steps, 1);
+    EXPECT_TRUE(!expected.isEmpty() && refusal.contains(u"XXX "_s + expected)) << refusal.toStdString();
+    EXPECT_TRUE(expected.contains(u"(DJOBSTEPS"_s)) << expected.toStdString();
+    EXPECT_TRUE(form->resultText().contains(u"使用者中斷執行!"_s)) << form->resultText().toStdString();
+    EXPECT_FALSE(form->btnStop->isVisible());
+    EXPECT_EQ(column(u"SELECT KA006 FROM ##SYSKA WHERE KA004='DJOBSTEPS'"_s), QStringList { u"9"_s });
+}
+
 TEST_F(Dispatcher, ARowTakenElsewhereIsNotRun)
 {
     queue(u"20240305"_s, u"0900"_s, u"DJOBOK"_s);
@@ -442,7 +512,8 @@ TEST_F(Dispatcher, MailNoticeFollowsTheRowsMode)
         sent += c.mails;
         EXPECT_EQ(smtp.mails().size(), sent)
             << "Mail(" << c.prog.toStdString() << ", " << c.mode.toStdString() << ")";
-        EXPECT_EQ(form->resultText(), c.line)
+        // The dispatcher's own lines follow the run's (its closing line of "=").
+        EXPECT_EQ(form->resultText().section(QString(30, u'='), -1).trimmed(), c.line)
             << "Mail(" << c.prog.toStdString() << ", " << c.mode.toStdString() << ")";
         dm->ADOConnection1.execute(u"DELETE FROM SYS..SYSKA"_s);
     }

@@ -12,11 +12,13 @@
 #include "platform/MessageService.h"
 #include "platform/Process.h"
 #include "platform/SettingsStore.h"
+#include "platform/TerminationSignals.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellHooks.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -25,6 +27,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUuid>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -367,6 +370,29 @@ TEST_F(MainWindowTest, ExitAsksWithTheCountdown)
     EXPECT_FALSE(window->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty());
+}
+
+// A window that keeps itself open on closing (取消 to giving up its edit) keeps the
+// program open after the exit question; a program told to end (a termination signal)
+// asks nothing and closes.
+TEST_F(MainWindowTest, AWindowKeptOpenKeepsTheProgramButASignalClosesItWithoutAsking)
+{
+    class KeepsItself : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    };
+    shownWindow();
+    window->mdiArea->addSubWindow(new KeepsItself)->show();
+    window->IsAskExit = true;
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(messages->recorded().size(), 1);
+    EXPECT_EQ(messages->recorded().first().request.caption, u"倒數10秒自動離開"_s);
+    plat::noteTerminationSignal(SIGTERM);
+    const auto forgotten = qScopeGuard([] { plat::noteTerminationSignal(0); });
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(messages->recorded().size(), 1);
 }
 
 TEST_F(MainWindowTest, PersonalMenuFromDRVSD)

@@ -8,6 +8,7 @@
 #include "support/DemoScale.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
+#include "support/WaitBound.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -431,6 +432,30 @@ TEST_F(ProgramStart, PasswordLeavesTheProcessList)
     process.waitForFinished(5000);
     EXPECT_TRUE(commandLine.contains("/A:DEMO,ADMIN,")) << commandLine.constData();
     EXPECT_FALSE(commandLine.contains(kPassword.toUtf8())) << commandLine.constData();
+}
+
+// The dispatcher's program, idle in its form (a modal loop before the program's own): one
+// scheduler's stop (SIGTERM), a closed terminal (SIGHUP) or Ctrl+C ends it within seconds,
+// with 128 plus the signal. Past the bound the test kills it.
+TEST_F(ProgramStart, TheIdleDispatcherEndsOnOneSignal)
+{
+    for (const int signal : { SIGTERM, SIGHUP, SIGINT }) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(install() + u"/BIN/vazedadazoV2_SCH"_s,
+            { u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:VARIVOVAZODE"_s });
+        ASSERT_TRUE(process.waitForStarted(10000));
+        const bool loggedIn = waitLoggedIn(process);
+        ASSERT_TRUE(loggedIn) << process.readAllStandardError().constData();
+        ::kill(pid_t(process.processId()), signal);
+        const pid_t pid = pid_t(process.processId());
+        qntest::WaitBound bound("the dispatcher's end after one signal", 20, [pid] { ::kill(pid, SIGKILL); });
+        process.waitForFinished(-1);
+        bound.done();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 128 + signal) << process.readAllStandardError().constData();
+    }
 }
 
 // Nor is it readable at the start: stopped at its first step, the program's

@@ -5,6 +5,7 @@
 #include "data/DataModuleFixture.h"
 #include "vouchermedia/VoucherMediaFixture.h"
 
+#include "platform/TerminationSignals.h"
 #include "platform/db/DocumentLock.h"
 #include "support/WaitBound.h"
 #include "vouchermedia/TAXPB03Job.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <csignal>
 #include <unistd.h>
 
@@ -174,6 +176,45 @@ TEST_F(RenumberingRecoveryTest, ARenumberingWaitsForTheOneInHand)
     EXPECT_EQ(serials(), before);
     EXPECT_FALSE(journalStands());
     EXPECT_FALSE(QFile::exists(mediaFile(u"202509"_s)));
+}
+
+// A signal midway through the renumbering (in its temporary pass, in its final one) ends
+// the run before its next step: no media file, the signal said and counted an error, not a
+// failure. Its journal stands and the next run undoes it first, ending as one clean run.
+TEST_F(RenumberingRecoveryTest, ASignalledRunStopsBeforeItsNextStepWithNoFile)
+{
+    auto clean = run<TAXPB03Job>(kRenumberOptions);
+    ASSERT_EQ(clean->FErrors, 0) << clean->resultText().toStdString();
+    const QStringList reference = outcome();
+    const int total = 2 * TAXPB03Job::kStepRows + 500;
+    const auto cleared = qScopeGuard([] { plat::noteTerminationSignal(0); });
+    for (const int at : { TAXPB03Job::kStepRows + 10, total + TAXPB03Job::kStepRows + 10 }) {
+        SCOPED_TRACE("signalled at row " + std::to_string(at));
+        restore();
+        plat::noteTerminationSignal(0);
+        int row = 0, afterTheSignal = 0;
+        auto job = std::make_unique<TAXPB03Job>(dm.get());
+        ASSERT_TRUE(job->Prepare());
+        job->Options = JobOptions::parse(kRenumberOptions);
+        job->OnIdle = [&] {
+            if (++row == at)
+                plat::noteTerminationSignal(SIGTERM);
+            else if (row > at)
+                ++afterTheSignal;
+        };
+        job->Execute();
+        // The rest of the step in hand, not another.
+        EXPECT_LT(afterTheSignal, TAXPB03Job::kStepRows);
+        EXPECT_TRUE(job->resultText().contains(u"收到 SIGTERM 信號, 中斷執行!"_s))
+            << job->resultText().toStdString();
+        EXPECT_EQ(job->FRollBacks, 0) << job->resultText().toStdString();
+        EXPECT_FALSE(QFile::exists(mediaFile(u"202509"_s)));
+        EXPECT_TRUE(journalStands());
+        plat::noteTerminationSignal(0);
+        auto again = run<TAXPB03Job>(kRenumberOptions);
+        EXPECT_EQ(again->FErrors, 0) << again->resultText().toStdString();
+        EXPECT_EQ(outcome(), reference);
+    }
 }
 
 // The child of the kill test: runs the job on the test's database and kills itself at
