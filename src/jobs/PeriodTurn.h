@@ -103,7 +103,7 @@ public:
     static constexpr const char *kRenumberingJournal = "TAXPB03RENUM";
     static constexpr const char *kRenumberingJob = "TAXPB03";
 
-    // The names of the turns of jobs that use vouchers, probed to name the job in the way.
+    // The turn names probed to name the job in the way: every program the registry runs.
     static const QStringList &voucherTurnNames();
 
 private:
