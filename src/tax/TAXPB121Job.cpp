@@ -150,8 +150,8 @@ void TAXPB121Job::OnBatchEnter()
             addResultError(message);
             return;
         }
-    } catch (const std::exception &) {
-        addResult(u"XXX-無法讀取檔案:"_s + FFileName + u" 請檢查是否有開啟檔案"_s);
+    } catch (const std::exception &e) {
+        addResult(u"XXX-無法讀取檔案:"_s + FFileName + u" 請檢查是否有開啟檔案 "_s + plat::errorText(e));
         return;
     }
     importRows(book);
@@ -182,13 +182,15 @@ void TAXPB121Job::importRows(plat::Workbook &xBook)
         invoice.reset();
         pendingLines = 0;
     };
-    const auto fail = [&](const QString &xNumber) {
+    // xReason: why, where no line said it already.
+    const auto fail = [&](const QString &xNumber, const QString &xReason = QString()) {
         if (invoice)
             invoice->rollback();
         invoice.reset();
         failed = true;
         ++FRollBacks;
-        addResultError(u"發票號碼:"_s + xNumber + u" 匯入失敗,已還原!"_s);
+        addResultError(u"發票號碼:"_s + xNumber + u" 匯入失敗,已還原!"_s
+            + (xReason.isEmpty() ? QString() : u' ' + xReason));
     };
     int count = 0, lineNo = 0;
     QString current;
@@ -271,8 +273,10 @@ void TAXPB121Job::importRows(plat::Workbook &xBook)
                     addResultError(u" 應稅或免稅或作廢判斷錯誤:"_s + kindText + u" 發票號碼:"_s + invoiceNo);
                 if (!RunSQL(&InsertTAXMC, FInsertTAXMC, 0, false))
                     fail(invoiceNo);
-            } catch (const std::exception &) {
-                fail(invoiceNo);
+            } catch (const plat::Abort &) {
+                fail(invoiceNo); // its line was said
+            } catch (const std::exception &e) {
+                fail(invoiceNo, FailureText(e));
             }
         }
         if (item.isEmpty()) {

@@ -106,6 +106,28 @@ TEST_F(InputVoucherImportTest, InputVoucherImportFailures)
     EXPECT_TRUE(unknown->resultText().contains(u"申報公司代號錯誤! 停止匯入!"_s));
 }
 
+// An invoice whose serial cannot be numbered (a temporary serial left in its month) is
+// rolled back with the reason named, not only "匯入失敗".
+TEST_F(InputVoucherImportTest, AnInvoiceThatCannotBeNumberedSaysWhy)
+{
+    QTemporaryDir folder;
+    const QString file = folder.path() + u"/download.csv"_s;
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(kDownload.toUtf8());
+    }
+    dm->ADOConnection1.execute(
+        u"INSERT INTO TAXMC (MC001,MC002,MC004,MC006,MC010) VALUES ('C01','202401','21','AACBGAD','ZZ00000001')"_s);
+    const auto job = run<TAXPB121Job>(u"MC001=C01||edFile="_s + file);
+    const QStringList failed = job->ResultLines().filter(u"匯入失敗,已還原!"_s);
+    ASSERT_EQ(failed.size(), 2) << job->resultText().toStdString();
+    for (const QString &line : failed)
+        EXPECT_TRUE(line.contains(u"AACBGAD"_s)) << line.toStdString();
+    EXPECT_EQ(job->FRollBacks, 2);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMD"_s), QStringList { u"0"_s });
+}
+
 // A temporary folder on a disk too small for the copy of the file: the run says
 // so and imports nothing, instead of importing the invoices that fitted.
 TEST_F(InputVoucherImportTest, ACopyThatDoesNotFitImportsNothing)
