@@ -2,6 +2,7 @@
 // installation made by the setup program, run without a screen. Every run must
 // end (no dialog nobody can see) with its reason on standard error and an exit
 // code that tells failure from success; the second-instance key of an installation.
+#include "jobs/PeriodTurn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "shell/SingleInstance.h"
@@ -10,6 +11,7 @@
 #include "support/TestSupport.h"
 #include "support/WaitBound.h"
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -456,6 +458,31 @@ TEST_F(ProgramStart, TheIdleDispatcherEndsOnOneSignal)
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 128 + signal) << process.readAllStandardError().constData();
     }
+}
+
+// A "/R:" run kept waiting for another run's turn over its month says so on its output as the
+// wait begins, once (the closing print of its result leaves the line out), and gives up at the
+// site's limit with exit code 4.
+TEST_F(ProgramStart, AnUnattendedWaitIsToldOnceAndEndsAtItsLimit)
+{
+    execute(u"DEMO"_s, u"INSERT INTO CMSKB (KB001,KB002,KB003) VALUES ('_UNATTENDED_WAIT_SEC','1','N')"_s);
+    const QDate today = QDate::currentDate();
+    plat::db::Connection company(
+        u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DEMO"_s);
+    PeriodTurn other(company, u"DEMO"_s);
+    int otherRun = 0;
+    const QString month = today.toString(u"yyyyMM"_s);
+    ASSERT_TRUE(other.tryTake(&otherRun, nullptr, u"TAXPB02"_s, {}, { VoucherUse::Rewrites, month, month }));
+    const QString shown = QString::number(today.year() - 1911) + u'/' + today.toString(u"MM"_s);
+    const ProgramRun waited = run({ u"/A:DEMO,ADMIN,"_s + kPassword,
+                                      u"/R:TAXPB03,EXECUTE,,ed13=DEMO||sp02="_s + shown + u"～"_s + shown },
+        30000);
+    ASSERT_TRUE(waited.finished) << "the wait did not end at its limit";
+    EXPECT_EQ(waited.exitCode, 4) << waited.err.toStdString();
+    const QString line = u"TAXPB03: 另一個 TAXPB02 正在執行同期間("_s + month
+        + u")的資料, 等待其結束後再執行...(最多等待 1 秒)"_s;
+    EXPECT_EQ(waited.out.count(line), 1) << waited.out.toStdString();
+    EXPECT_TRUE(waited.err.contains(u"等待 TAXPB02 結束已 1 秒, 放棄執行!"_s)) << waited.err.toStdString();
 }
 
 // Nor is it readable at the start: stopped at its first step, the program's
