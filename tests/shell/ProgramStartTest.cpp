@@ -449,10 +449,24 @@ TEST_F(ProgramStart, TheIdleDispatcherEndsOnOneSignal)
         process.start(install() + u"/BIN/vazedadazoV2_SCH"_s,
             { u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:VARIVOVAZODE"_s });
         ASSERT_TRUE(process.waitForStarted(10000));
+        const pid_t pid = pid_t(process.processId());
+        // Once it catches the signal (its handlers installed), and a moment on into its form.
+        const auto catches = [pid, signal] {
+            const QByteArray status = qntest::fileBytes(u"/proc/"_s + QString::number(pid) + u"/status"_s);
+            const qsizetype at = status.indexOf("SigCgt:");
+            return at >= 0
+                && (status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().toULongLong(nullptr, 16)
+                       >> (signal - 1))
+                & 1;
+        };
+        for (int waited = 0; waited < 30000 && process.state() == QProcess::Running && !catches();
+             waited += 20)
+            QThread::msleep(20);
+        ASSERT_TRUE(catches()) << process.readAllStandardError().constData();
         const bool loggedIn = waitLoggedIn(process);
         ASSERT_TRUE(loggedIn) << process.readAllStandardError().constData();
-        ::kill(pid_t(process.processId()), signal);
-        const pid_t pid = pid_t(process.processId());
+        QThread::msleep(1000);
+        ::kill(pid, signal);
         qntest::WaitBound bound("the dispatcher's end after one signal", 20, [pid] { ::kill(pid, SIGKILL); });
         process.waitForFinished(-1);
         bound.done();
