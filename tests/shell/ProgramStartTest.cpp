@@ -2,6 +2,7 @@
 // installation made by the setup program, run without a screen. Every run must
 // end (no dialog nobody can see) with its reason on standard error and an exit
 // code that tells failure from success; the second-instance key of an installation.
+#include "jobs/PeriodTurn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "shell/SingleInstance.h"
@@ -10,8 +11,10 @@
 #include "support/TestSupport.h"
 #include "support/WaitBound.h"
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -446,16 +449,119 @@ TEST_F(ProgramStart, TheIdleDispatcherEndsOnOneSignal)
         process.start(install() + u"/BIN/vazedadazoV2_SCH"_s,
             { u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:VARIVOVAZODE"_s });
         ASSERT_TRUE(process.waitForStarted(10000));
+        const pid_t pid = pid_t(process.processId());
+        // Once it catches the signal (its handlers installed), and a moment on into its form.
+        const auto catches = [pid, signal] {
+            const QByteArray status = qntest::fileBytes(u"/proc/"_s + QString::number(pid) + u"/status"_s);
+            const qsizetype at = status.indexOf("SigCgt:");
+            return at >= 0
+                && (status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().toULongLong(nullptr, 16)
+                       >> (signal - 1))
+                & 1;
+        };
+        for (int waited = 0; waited < 30000 && process.state() == QProcess::Running && !catches();
+             waited += 20)
+            QThread::msleep(20);
+        ASSERT_TRUE(catches()) << process.readAllStandardError().constData();
         const bool loggedIn = waitLoggedIn(process);
         ASSERT_TRUE(loggedIn) << process.readAllStandardError().constData();
-        ::kill(pid_t(process.processId()), signal);
-        const pid_t pid = pid_t(process.processId());
+        QThread::msleep(1000);
+        ::kill(pid, signal);
         qntest::WaitBound bound("the dispatcher's end after one signal", 20, [pid] { ::kill(pid, SIGKILL); });
         process.waitForFinished(-1);
         bound.done();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 128 + signal) << process.readAllStandardError().constData();
     }
+}
+
+// The dispatcher's program running a row of TAXPB02 over a month of many documents, told to
+// end by one SIGTERM midway (the process held as the test finds the row midway): the row
+// ends as stopped, its result naming the signal and its month left marked, and the program
+// ends within seconds with 128 plus the signal. Past the bound the test kills it.
+TEST_F(ProgramStart, TheDispatcherEndsOnOneSignalMidRow)
+{
+    const QString month = qntest::multiply(databaseFile(u"DEMO"_s), 1, 1);
+    const QDate first = QDate::fromString(month + u"01"_s, u"yyyyMMdd"_s);
+    const QString shown = QString::number(first.year() - 1911) + u'/' + first.toString(u"MM"_s);
+    plat::db::Connection system(
+        u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DSCSYS"_s);
+    system.execute(
+        u"INSERT INTO SYSKA (KA001,KA002,KA003,KA004,KA005,KA006,KA007,KA008,KA011,KA012,KA013,KA014,"
+        u"KA017,KA018) VALUES ('"_s
+        + QDate::currentDate().toString(u"yyyyMMdd"_s)
+        + u"','0000','DEMO','TAXPB02','等待中',0,'批次','ADMIN','',0,0,'sp02="_s + shown + u"～"_s + shown
+        + u"||ed03=DEMO',0,0)"_s);
+    const auto count = [this](const QString &xDatabase, const QString &xSql) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(databaseFile(xDatabase).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, xSql.toUtf8().constData(), -1, &stmt, nullptr);
+        const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return n;
+    };
+    const QString marked = u"SELECT COUNT(*) FROM TAXMCRUN WHERE JOB='TAXPB02'"_s;
+    const QString written = u"SELECT COUNT(*) FROM TAXMC WHERE MC002='"_s + month
+        + u"' AND MC003 IS NULL AND MC004 LIKE '3%'"_s;
+    const QString running = u"SELECT COUNT(*) FROM SYSKA WHERE KA004='TAXPB02' AND KA006=1"_s;
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(
+        install() + u"/BIN/vazedadazoV2_SCH"_s, { u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:VARIVOVAZODE"_s });
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const pid_t pid = pid_t(process.processId());
+    // The row runs at the dispatcher's first tick (10 s): held once it has written some documents.
+    QElapsedTimer waited;
+    waited.start();
+    while ((count(u"DEMO"_s, marked) < 1 || count(u"DEMO"_s, written) < 300)
+        && process.state() == QProcess::Running && waited.elapsed() < 60000)
+        QThread::msleep(20);
+    ::kill(pid, SIGSTOP);
+    const bool midway = process.state() == QProcess::Running && count(u"DEMO"_s, marked) == 1
+        && count(u"DSCSYS"_s, running) == 1;
+    ::kill(pid, midway ? SIGTERM : SIGKILL);
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(midway) << "the row was not found running midway";
+    qntest::WaitBound bound(
+        "the dispatcher's end after one signal midway through a row", 30, [pid] { ::kill(pid, SIGKILL); });
+    process.waitForFinished(-1);
+    bound.done();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + SIGTERM) << process.readAllStandardError().constData();
+    const plat::db::Rows row = system.select(u"SELECT KA006,KA011 FROM SYSKA WHERE KA004='TAXPB02'"_s);
+    ASSERT_EQ(row.rows.size(), 1);
+    EXPECT_EQ(row.rows[0][0].toInt(), 9);
+    EXPECT_TRUE(row.rows[0][1].toString().contains(u"收到 SIGTERM 信號, 中斷執行!"_s))
+        << row.rows[0][1].toString().toStdString();
+    EXPECT_EQ(count(u"DEMO"_s, marked), 1);
+}
+
+// A "/R:" run kept waiting for another run's turn over its month says so on its output as the
+// wait begins, once (the closing print of its result leaves the line out), and gives up at the
+// site's limit with exit code 4.
+TEST_F(ProgramStart, AnUnattendedWaitIsToldOnceAndEndsAtItsLimit)
+{
+    execute(u"DEMO"_s, u"INSERT INTO CMSKB (KB001,KB002,KB003) VALUES ('_UNATTENDED_WAIT_SEC','1','N')"_s);
+    const QDate today = QDate::currentDate();
+    plat::db::Connection company(
+        u"Provider=SQLite;Data Source="_s + install() + u"/MyData/db;Initial Catalog=DEMO"_s);
+    PeriodTurn other(company, u"DEMO"_s);
+    int otherRun = 0;
+    const QString month = today.toString(u"yyyyMM"_s);
+    ASSERT_TRUE(other.tryTake(&otherRun, nullptr, u"TAXPB02"_s, {}, { VoucherUse::Rewrites, month, month }));
+    const QString shown = QString::number(today.year() - 1911) + u'/' + today.toString(u"MM"_s);
+    const ProgramRun waited = run({ u"/A:DEMO,ADMIN,"_s + kPassword,
+                                      u"/R:TAXPB03,EXECUTE,,ed13=DEMO||sp02="_s + shown + u"～"_s + shown },
+        30000);
+    ASSERT_TRUE(waited.finished) << "the wait did not end at its limit";
+    EXPECT_EQ(waited.exitCode, 4) << waited.err.toStdString();
+    const QString line = u"TAXPB03: 另一個 TAXPB02 正在執行同期間("_s + month
+        + u")的資料, 等待其結束後再執行...(最多等待 1 秒)"_s;
+    EXPECT_EQ(waited.out.count(line), 1) << waited.out.toStdString();
+    EXPECT_TRUE(waited.err.contains(u"等待 TAXPB02 結束已 1 秒, 放棄執行!"_s)) << waited.err.toStdString();
 }
 
 // Nor is it readable at the start: stopped at its first step, the program's
