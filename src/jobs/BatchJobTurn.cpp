@@ -101,8 +101,10 @@ bool BatchJob::enterPeriod(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
         try {
             xTurn.markRewriting(xVouchers, PRID, Glb->ComputerName);
         } catch (const std::exception &e) {
-            addResultError(LangText(u"無法標示重新產生中之期間: "_s, u"the period cannot be marked: "_s)
-                + plat::errorText(e));
+            // A wait for another's lock given up on a stop is the stop's, said as such.
+            if (!stopsHere())
+                addResultError(LangText(u"無法標示重新產生中之期間: "_s, u"the period cannot be marked: "_s)
+                    + FailureText(e));
             return false;
         }
     }

@@ -551,6 +551,9 @@ TEST_F(PeriodTurnTest, ASignalEndsEveryWaitForAnothersLock)
             EXPECT_TRUE(j->resultText().contains(line)) << line.toStdString() << '\n'
                                                         << j->resultText().toStdString();
         EXPECT_EQ(j->FRollBacks, 0) << j->resultText().toStdString();
+        // The mark's write given up is the signal's, not a mark that cannot be written.
+        EXPECT_FALSE(j->resultText().contains(u"無法標示重新產生中之期間"_s))
+            << j->resultText().toStdString();
         if (c.lines.contains(signalled)) {
             EXPECT_GT(j->FErrors, 0);
         }
