@@ -1,8 +1,12 @@
 #include "taxreturn/TaxReturnFixture.h"
 
+#include "platform/db/Connection.h"
 #include "taxreturn/TAXPB07Job.h"
 
 #include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <utility>
 
 using namespace qntest;
 
@@ -154,4 +158,47 @@ TEST_F(TAXPB07Test, AMonthThatDoesNotReadIsNamedInTheRefusal)
     EXPECT_TRUE(texts().contains(u"條件解析錯誤! 選擇所屬起始年月:202413"_s))
         << texts().join(u'|').toStdString();
     EXPECT_FALSE(QFile::exists(file()));
+}
+
+// A period of more vouchers than a chunk of the forward read holds: each voucher is read
+// once and in order, never the period held whole, and its line written as it is read;
+// the file is the whole of them. A run stopped midway places no part of its file: the
+// empty file it made at its start stays.
+TEST_F(TAXPB07Test, ThePeriodIsReadForwardAndAStoppedRunPlacesNoPartOfItsFile)
+{
+    constexpr int kVouchers = 600; // more than two chunks, not a whole number of them
+    countyCompany(u"Z"_s, u"台北市"_s, QString());
+    returnData(u"Z"_s, u"202401"_s, u"202401"_s);
+    {
+        plat::db::Transaction inserts(dm->ADOConnection1);
+        for (int n = 1; n <= kVouchers; ++n)
+            zero(u"Z"_s, u"202401"_s, u"31"_s, u"20240115"_s,
+                u"AB"_s + QString::number(n).rightJustified(8, u'0'), 100 + n, QString(), u"1"_s);
+        inserts.commit();
+    }
+    const auto runWatched = [&](int xStopAt) {
+        auto job = std::make_unique<TAXPB07Job>(dm.get());
+        EXPECT_TRUE(job->Prepare());
+        job->Options = JobOptions::parse(u"ed01=Z||me02=202401||ed04="_s + file());
+        int held = 0, read = 0;
+        job->OnIdle = [&] {
+            held = std::max(held, job->qryMain.recordCount());
+            if (++read == xStopAt)
+                job->RequestStop();
+        };
+        job->Execute();
+        EXPECT_LE(held, 256);
+        return std::pair { std::move(job), read };
+    };
+    const auto [whole, read] = runWatched(-1);
+    EXPECT_EQ(whole->FErrors, 0) << whole->resultText().toStdString();
+    EXPECT_EQ(read, kVouchers);
+    const QStringList written = lines();
+    ASSERT_EQ(written.size(), kVouchers);
+    for (int n = 1; n <= kVouchers; ++n)
+        EXPECT_EQ(written[n - 1].mid(28, 10), u"AB"_s + QString::number(n).rightJustified(8, u'0')) << n;
+    const auto [stopped, readBeforeStop] = runWatched(300);
+    EXPECT_LT(readBeforeStop, kVouchers) << stopped->resultText().toStdString();
+    EXPECT_TRUE(QFile::exists(file()));
+    EXPECT_TRUE(bytes(file()).isEmpty()) << "a stopped run placed part of its file";
 }
