@@ -88,7 +88,9 @@ void TAXPB07Job::OnBatchEnter()
     const QString local = plat::paths::toLocal(FileName);
     if (!FileName.isEmpty() && QDir().mkpath(QFileInfo(local).absolutePath())) {
         addResult(u" OPEN TEXT FILE!"_s);
-        if (plat::saveFileAtomically(local, QByteArray(), error)) {
+        // No voucher: the file is empty. Otherwise it replaces the earlier one only once
+        // the run reached its end (OnBatchExit); a stopped run leaves that one as it was.
+        if (qryMain.isEmpty() ? plat::saveFileAtomically(local, QByteArray(), error) : true) {
             m_file = std::make_unique<plat::FileInParts>(local);
             m_period = RocDate(FEndMonth.left(6));
             return;
@@ -159,7 +161,7 @@ void TAXPB07Job::DoOneBatch()
 void TAXPB07Job::OnBatchExit()
 {
     BatchJob::OnBatchExit();
-    // Not placed when stopped: the empty file made at the start stays.
+    // Not placed when stopped: the earlier file stays as it was.
     const std::unique_ptr<plat::FileInParts> file = std::move(m_file);
     if (!FOpened || !file || StopRequested())
         return;

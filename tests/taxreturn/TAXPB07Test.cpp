@@ -163,7 +163,7 @@ TEST_F(TAXPB07Test, AMonthThatDoesNotReadIsNamedInTheRefusal)
 // A period of more vouchers than a chunk of the forward read holds: each voucher is read
 // once and in order, never the period held whole, and its line written as it is read;
 // the file is the whole of them. A run stopped midway places no part of its file: the
-// empty file it made at its start stays.
+// file of the run before stays as it was.
 TEST_F(TAXPB07Test, ThePeriodIsReadForwardAndAStoppedRunPlacesNoPartOfItsFile)
 {
     constexpr int kVouchers = 600; // more than two chunks, not a whole number of them
@@ -197,8 +197,8 @@ TEST_F(TAXPB07Test, ThePeriodIsReadForwardAndAStoppedRunPlacesNoPartOfItsFile)
     ASSERT_EQ(written.size(), kVouchers);
     for (int n = 1; n <= kVouchers; ++n)
         EXPECT_EQ(written[n - 1].mid(28, 10), u"AB"_s + QString::number(n).rightJustified(8, u'0')) << n;
+    const QByteArray before = bytes(file());
     const auto [stopped, readBeforeStop] = runWatched(300);
     EXPECT_LT(readBeforeStop, kVouchers) << stopped->resultText().toStdString();
-    EXPECT_TRUE(QFile::exists(file()));
-    EXPECT_TRUE(bytes(file()).isEmpty()) << "a stopped run placed part of its file";
+    EXPECT_EQ(bytes(file()), before) << "a stopped run placed part of its file, or lost the one before";
 }
