@@ -491,6 +491,29 @@ TEST_F(PeriodTurnTest, ATerminationSignalEndsAnyRunWithItsRecord)
     EXPECT_EQ(done(), QStringList {});
 }
 
+// A signal in a wait for another's lock that has not been said yet (its first 3 s) ends
+// it at once: the run's line is the signal's, the wait's never said, nothing written.
+TEST_F(PeriodTurnTest, ASignalEndsALockWaitBeforeItIsSaid)
+{
+    qntest::ScopedLockWait lockWait(dm->ADOConnection1, 600000);
+    HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+    ASSERT_TRUE(other.hold());
+    auto j = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
+    WaitBound bound("the signal to end the mark's wait", 15, [&other] { other.release(); });
+    std::thread signaller([] {
+        QThread::msleep(500);
+        plat::noteTerminationSignal(SIGTERM);
+    });
+    j->Execute();
+    signaller.join();
+    bound.done();
+    other.release();
+    EXPECT_TRUE(j->resultText().contains(u"收到 SIGTERM 信號, 中斷執行!"_s)) << j->resultText().toStdString();
+    EXPECT_FALSE(j->resultText().contains(u"資料庫正由其他作業鎖定中"_s)) << j->resultText().toStdString();
+    EXPECT_EQ(done(), QStringList {});
+    EXPECT_EQ(marks(), QStringList {});
+}
+
 // Another program holds a database a run writes: the wait says so past a few seconds,
 // and a signal ends it at once whatever the job allows: before the first document (the
 // months' mark: nothing written; the form offers its stop meanwhile), within a document (given up as an error

@@ -123,8 +123,9 @@ private:
 // Rolls back unless committed. A failed commit leaves it open, so the rollback
 // (explicit or at the end of the scope) still ends it.
 // While set, a statement of this process that has waited some seconds for another
-// process's lock calls it at each step of the wait (about every 100 ms) with the
-// milliseconds waited; false gives the wait up (the statement fails as busy). Within
+// process's lock (or any time once a termination signal came) calls it at each step of
+// the wait (about every 100 ms) with the milliseconds waited; false gives the wait up
+// (the statement fails as busy). Within
 // it no statement may run on an embedded connection, as within a statement's pump.
 // A driver that waits for locks itself asks it (lockWaitObserver).
 class QN_CORE_EXPORT LockWaitObserver {

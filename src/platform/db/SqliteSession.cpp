@@ -13,6 +13,7 @@
 #include "platform/DateTime.h"
 #include "platform/DurableFile.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Numeric.h"
 #include "platform/db/SqliteCheckpoints.h"
@@ -105,7 +106,7 @@ void configureLibrary()
     (void)configured;
 }
 
-// Waited for a lock before the observer hears of it.
+// Waited for a lock before the observer hears of it (but for a termination signal).
 constexpr qint64 kLockWaitNoticeMs = 3000;
 
 // The physical connection of a folder.
@@ -603,7 +604,9 @@ private:
         // The window paints meanwhile.
         if (!runPumpIfDue())
             return 0;
-        if (waited >= kLockWaitNoticeMs && lockWaitObserver() && !pump.inside) {
+        // A termination signal is told at once, whatever the wait so far.
+        if ((waited >= kLockWaitNoticeMs || plat::terminationSignal() != 0) && lockWaitObserver()
+            && !pump.inside) {
             pump.inside = true;
             bool goOn = false;
             try {
