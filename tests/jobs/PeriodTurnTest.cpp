@@ -137,6 +137,8 @@ TEST_F(PeriodTurnTest, RunsThatRewriteVouchersAndRunsThatReadThemNeverMeetOverAM
         { "an output beside a rewriting of blank months", u"TAXPB02", VoucherUse::Rewrites, VoucherUse::Reads,
             u"209912", true, u"", u"" },
         { "a ROC month beside its own", u"TAXPB03", VoucherUse::Writes, VoucherUse::Reads, u"11301", true },
+        { "beside a span whose first month does not read", u"TAXPB02", VoucherUse::Rewrites,
+            VoucherUse::Reads, u"202401", true, u"", u"202402" },
         { "a ROC month beside another", u"TAXPB03", VoucherUse::Writes, VoucherUse::Reads, u"11303", false },
     };
     for (const auto &c : cases) {
