@@ -309,9 +309,8 @@ bool TfrmBatch::DoExecuteBatch(bool xClearResult, bool)
 namespace {
 
 // Holds back the timers of every object outside the running form while a
-// statement runs: their work (another window's refresh, a pick window's search)
-// may reach the database the statement runs on. A timer held back fires again
-// after its interval, once the statement has ended.
+// statement runs. A timer held back fires again after its interval, once the
+// statement has ended.
 class OtherTimersWait : public QObject {
 public:
     explicit OtherTimersWait(const QObject *xForm) : m_form(xForm) { }
@@ -331,17 +330,20 @@ private:
 
 } // namespace
 
-// Within a statement of the run: what the window needs to paint and its own
-// timers, not the user's input (it waits for the run's next row, or its end)
-// nor other objects' timers.
-void TfrmBatch::pumpWindow()
+void PaintFormWithinStatement(QWidget *xForm)
 {
-    if (!isVisible())
+    if (!xForm->isVisible())
         return;
-    OtherTimersWait wait(this);
+    OtherTimersWait wait(xForm);
     QCoreApplication::instance()->installEventFilter(&wait);
     const auto removed = qScopeGuard([&wait] { QCoreApplication::instance()->removeEventFilter(&wait); });
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+// Within a statement of the run (it waits for the run's next row, or its end).
+void TfrmBatch::pumpWindow()
+{
+    PaintFormWithinStatement(this);
 }
 
 void TfrmBatch::keepWindowAlive()

@@ -19,6 +19,11 @@ class QTabWidget;
 class QToolBar;
 class QVBoxLayout;
 
+// Within a statement of a run from xForm: what the window needs to paint and its own
+// timers, not the user's input nor other objects' timers (their work may reach the
+// database the statement runs on). Nothing when the form is not shown.
+QN_UI_EXPORT void PaintFormWithinStatement(QWidget *xForm);
+
 class QN_UI_EXPORT TfrmBatch : public TfrmBase {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
+#include "forms/frmBatch.h"
 #include "jobs/BatchJob.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -461,38 +462,10 @@ void TfrmDispatcher::closeEvent(QCloseEvent *event)
     TfrmBaseQry::closeEvent(event);
 }
 
-namespace {
-
-// Holds back the timers of every object outside the dispatcher's form while a statement
-// of its row runs: their work may reach the database the statement runs on.
-class DispatcherOtherTimersWait : public QObject {
-public:
-    explicit DispatcherOtherTimersWait(const QObject *xForm) : m_form(xForm) { }
-    bool eventFilter(QObject *receiver, QEvent *event) override
-    {
-        if (event->type() != QEvent::Timer)
-            return false;
-        for (const QObject *o = receiver; o; o = o->parent())
-            if (o == m_form)
-                return false;
-        return true;
-    }
-
-private:
-    const QObject *m_form;
-};
-
-} // namespace
-
 // Within a statement of a row: what the window needs to paint, not the user's input.
 void TfrmDispatcher::pumpWindow()
 {
-    if (!isVisible())
-        return;
-    DispatcherOtherTimersWait wait(this);
-    QCoreApplication::instance()->installEventFilter(&wait);
-    const auto removed = qScopeGuard([&wait] { QCoreApplication::instance()->removeEventFilter(&wait); });
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    PaintFormWithinStatement(this);
 }
 
 void TfrmDispatcher::showHeld()

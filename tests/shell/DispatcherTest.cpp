@@ -52,19 +52,28 @@ int batchFormsAlive()
 }
 int gFormsSeenByJobs = 0;
 
-// Writes its option edNo into JOBLOG in one committed step.
-class DJOBOKJob : public BatchJob {
+// A job of the free route (FreeBatch without a main query), touching no voucher.
+class FreeRouteJob : public BatchJob {
 public:
-    explicit DJOBOKJob(TdmBase *xDm) : BatchJob(xDm)
-    {
-        Caption = u"測試DJOBOK"_s;
-        DeclareCondition(u"edNo"_s, u"號碼"_s, ConditionKind::Text);
-        IsReBuildSQL = false;
-    }
+    using BatchJob::BatchJob;
+
+protected:
+    VoucherPeriod VoucherMonths() override { return NoVouchers(); }
     void MakeMainSQL() override
     {
         BatchJob::MakeMainSQL();
         FHaveMainSQL = false;
+    }
+};
+
+// Writes its option edNo into JOBLOG in one committed step.
+class DJOBOKJob : public FreeRouteJob {
+public:
+    explicit DJOBOKJob(TdmBase *xDm) : FreeRouteJob(xDm)
+    {
+        Caption = u"測試DJOBOK"_s;
+        DeclareCondition(u"edNo"_s, u"號碼"_s, ConditionKind::Text);
+        IsReBuildSQL = false;
     }
     void FreeBatch() override
     {
@@ -79,14 +88,9 @@ public:
 };
 
 // Reports three errors.
-class DJOBERRJob : public BatchJob {
+class DJOBERRJob : public FreeRouteJob {
 public:
-    using BatchJob::BatchJob;
-    void MakeMainSQL() override
-    {
-        BatchJob::MakeMainSQL();
-        FHaveMainSQL = false;
-    }
+    using FreeRouteJob::FreeRouteJob;
     void FreeBatch() override
     {
         for (int i = 1; i <= 3; ++i)
@@ -103,17 +107,12 @@ public:
 };
 
 // Logs the queue row it runs for (its time) with the process id.
-class DJOBRUNJob : public BatchJob {
+class DJOBRUNJob : public FreeRouteJob {
 public:
-    explicit DJOBRUNJob(TdmBase *xDm) : BatchJob(xDm)
+    explicit DJOBRUNJob(TdmBase *xDm) : FreeRouteJob(xDm)
     {
         IsReBuildSQL = false;
         SaveLog = false;
-    }
-    void MakeMainSQL() override
-    {
-        BatchJob::MakeMainSQL();
-        FHaveMainSQL = false;
     }
     void FreeBatch() override { DoOtherBatch(); }
     void OtherBatch() override
@@ -126,14 +125,9 @@ public:
 };
 
 // Writes six megabytes in one committed step (more than the journal holds).
-class DJOBBIGJob : public BatchJob {
+class DJOBBIGJob : public FreeRouteJob {
 public:
-    using BatchJob::BatchJob;
-    void MakeMainSQL() override
-    {
-        BatchJob::MakeMainSQL();
-        FHaveMainSQL = false;
-    }
+    using FreeRouteJob::FreeRouteJob;
     void FreeBatch() override
     {
         DoOtherBatch();
@@ -149,14 +143,9 @@ public:
 };
 
 // Works three steps, each told to the test before the next.
-class DJOBSTEPSJob : public BatchJob {
+class DJOBSTEPSJob : public FreeRouteJob {
 public:
-    using BatchJob::BatchJob;
-    void MakeMainSQL() override
-    {
-        BatchJob::MakeMainSQL();
-        FHaveMainSQL = false;
-    }
+    using FreeRouteJob::FreeRouteJob;
     void FreeBatch() override
     {
         int step = 0;

@@ -107,6 +107,19 @@ protected:
         return false;
     }
     QString databaseFile(const QString &name) const { return install() + u"/MyData/db/"_s + name + u".db"_s; }
+    // The count a query of one column gives, read on its own connection beside the program's.
+    int countIn(const QString &xDatabase, const QString &xSql) const
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(databaseFile(xDatabase).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, xSql.toUtf8().constData(), -1, &stmt, nullptr);
+        const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return n;
+    }
     void execute(const QString &database, const QString &sql)
     {
         plat::db::Connection connection(
@@ -492,17 +505,8 @@ TEST_F(ProgramStart, TheDispatcherEndsOnOneSignalMidRow)
         + QDate::currentDate().toString(u"yyyyMMdd"_s)
         + u"','0000','DEMO','TAXPB02','等待中',0,'批次','ADMIN','',0,0,'sp02="_s + shown + u"～"_s + shown
         + u"||ed03=DEMO',0,0)"_s);
-    const auto count = [this](const QString &xDatabase, const QString &xSql) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(databaseFile(xDatabase).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, xSql.toUtf8().constData(), -1, &stmt, nullptr);
-        const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return n;
-    };
+    const auto count
+        = [this](const QString &xDatabase, const QString &xSql) { return countIn(xDatabase, xSql); };
     const QString marked = u"SELECT COUNT(*) FROM TAXMCRUN WHERE JOB='TAXPB02'"_s;
     const QString written = u"SELECT COUNT(*) FROM TAXMC WHERE MC002='"_s + month
         + u"' AND MC003 IS NULL AND MC004 LIKE '3%'"_s;
@@ -669,17 +673,7 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
     const QString pb03 = u"/R:TAXPB03,EXECUTE,,ed13=DEMO||sp02="_s + shown(first) + u"～"_s + shown(first);
     const QDate start = first.month() % 2 ? first : first.addMonths(-1);
     const QString pb06 = u"/R:TAXPB06,EXECUTE,,me02="_s + shown(start) + u"||ed04=DEMO||ed08=SIGNAL.TET"_s;
-    const auto count = [this](const QString &xSql) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(databaseFile(u"DEMO"_s).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, xSql.toUtf8().constData(), -1, &stmt, nullptr);
-        const int n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return n;
-    };
+    const auto count = [this](const QString &xSql) { return countIn(u"DEMO"_s, xSql); };
     // TAXPB02's own vouchers of the month (the demo's earlier ones are a few).
     const QString written = u"SELECT COUNT(*) FROM TAXMC WHERE MC002='"_s + month
         + u"' AND MC003 IS NULL AND MC004 LIKE '3%'"_s;

@@ -13,7 +13,11 @@ using namespace qntest;
 
 namespace {
 
-class InputVoucherImportTest : public VoucherJobsFixture { };
+class InputVoucherImportTest : public VoucherJobsFixture {
+protected:
+    // The download kDownload (below) in UTF-8 as a file of the folder.
+    static QString download(const QTemporaryDir &xFolder);
+};
 
 } // namespace
 
@@ -28,6 +32,15 @@ const QString kDownload
       u"急件\r\n"
       u",,,,,,,,,,,,,螺帽,1,500,500,\r\n"
       u"CD00000001,2024/01/20,1234567,小店,,,,0,300,免稅,,,,墊片,3,100,300,\r\n"_s;
+
+QString InputVoucherImportTest::download(const QTemporaryDir &xFolder)
+{
+    const QString file = xFolder.path() + u"/download.csv"_s;
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << file.toStdString();
+    out.write(kDownload.toUtf8());
+    return file;
+}
 
 } // namespace
 
@@ -84,12 +97,7 @@ TEST_F(InputVoucherImportTest, InputVoucherImport)
 TEST_F(InputVoucherImportTest, InputVoucherImportFailures)
 {
     QTemporaryDir folder;
-    const QString file = folder.path() + u"/download.csv"_s;
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(kDownload.toUtf8());
-    }
+    const QString file = download(folder);
     rawSql("CREATE TRIGGER refused BEFORE INSERT ON TAXMC WHEN NEW.MC010='AB12345678' "
            "BEGIN SELECT RAISE(ABORT,'header refused'); END");
     const auto job = run<TAXPB121Job>(u"MC001=C01||edFile="_s + file);
@@ -111,12 +119,7 @@ TEST_F(InputVoucherImportTest, InputVoucherImportFailures)
 TEST_F(InputVoucherImportTest, AnInvoiceThatCannotBeNumberedSaysWhy)
 {
     QTemporaryDir folder;
-    const QString file = folder.path() + u"/download.csv"_s;
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(kDownload.toUtf8());
-    }
+    const QString file = download(folder);
     dm->ADOConnection1.execute(
         u"INSERT INTO TAXMC (MC001,MC002,MC004,MC006,MC010) VALUES ('C01','202401','21','AACBGAD','ZZ00000001')"_s);
     const auto job = run<TAXPB121Job>(u"MC001=C01||edFile="_s + file);
