@@ -187,11 +187,11 @@ void PeriodTurn::release()
     m_own.reset();
 }
 
-bool PeriodTurn::tableStands(const char *xTable)
+bool PeriodTurn::tableStands(plat::db::Connection &xConnection, const QString &xTable)
 {
-    return m_connection
+    return xConnection
                .select(u"SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME=?"_s,
-                   { text(QString::fromLatin1(xTable), 128) })
+                   { text(xTable, 128) })
                .rows.value(0)
                .value(0)
                .toInt()
@@ -203,7 +203,7 @@ void PeriodTurn::marksTable()
     if (m_marksTable)
         return;
     // A company database made by an earlier version lacks it.
-    if (!tableStands("TAXMCRUN"))
+    if (!tableStands(m_connection, kMarks))
         m_connection.execute(u"CREATE TABLE "_s + kMarks
             + u" (JOB varchar(10) NOT NULL, MC001 varchar(400) NOT NULL, FIRSTM varchar(6) NOT NULL, "
               u"LASTM varchar(6) NOT NULL, STARTED varchar(19) NULL, HOSTNAME varchar(40) NULL, "
@@ -282,7 +282,8 @@ QString PeriodTurn::halfMade(
             found.companies << plat::trim(xCompany);
     };
     // A renumbering of the serials in hand comes first: every job over its months waits on it.
-    if (xVouchers.use != VoucherUse::None && tableStands(kRenumberingJournal)) {
+    if (xVouchers.use != VoucherUse::None
+        && tableStands(m_connection, QString::fromLatin1(kRenumberingJournal))) {
         const plat::db::Rows rows = m_connection.select(
             u"SELECT DISTINCT C,M FROM "_s + QString::fromLatin1(kRenumberingJournal) + u" ORDER BY M,C"_s);
         for (const QVariantList &row : rows.rows) {

@@ -99,6 +99,9 @@ public:
     // again; or empty.
     QString halfMade(const VoucherPeriod &xVouchers, const QString &xPRID, const QStringList &xRunAgain = {});
 
+    // Whether the table stands in the connection's database.
+    static bool tableStands(plat::db::Connection &xConnection, const QString &xTable);
+
     // The table of the serials' renumbering journal, and the job that keeps it.
     static constexpr const char *kRenumberingJournal = "TAXPB03RENUM";
     static constexpr const char *kRenumberingJob = "TAXPB03";
@@ -113,7 +116,6 @@ private:
     QString m_inTheWay;
     // The job whose run holds the vouchers' months in the way (its own turn over them).
     QString whoHolds(const QString &xName, const MonthSpan &xVoucherMonths, bool xAlone);
-    bool tableStands(const char *xTable);
     // The marks' table, added to a company database made before it.
     void marksTable();
     bool m_marksTable = false;

@@ -567,14 +567,7 @@ bool TAXPB03Job::dropJournal()
 
 bool TAXPB03Job::journalStands()
 {
-    TADOQuery tables;
-    tables.connection = &BatchConnect;
-    JustDoSQL(&tables,
-        u"SELECT COUNT(*) AS N FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME="_s + QuotedStr(kJournal),
-        FqryTemp, 0, true);
-    const bool stands = tables.fieldByName(u"N"_s).asInteger() > 0;
-    tables.close();
-    return stands;
+    return PeriodTurn::tableStands(BatchConnect, kJournal);
 }
 
 bool TAXPB03Job::undoRenumbering(QString &xError)
