@@ -458,6 +458,12 @@ QString ZtRequiredText(const QString &caption)
     return caption + (ZtEnglish() ? u" can't Empty."_s : u" 不可空白"_s);
 }
 
+QString ZtOpenRangeText(const QString &caption)
+{
+    const QString text = u"範圍不可起有資料,迄空白."_s;
+    return caption.isEmpty() ? text : caption + u' ' + text;
+}
+
 QString ZtInvalidText(TValueType type, const QString &caption, const QString &text)
 {
     const bool english = ZtEnglish();
@@ -525,7 +531,7 @@ bool RangeWhere(QString &where, const QString &field, const QString &oper, TValu
     if (a.isEmpty() && b.isEmpty())
         return !required || refuse(refusal, ZtRequiredText(caption), 0);
     if (b.isEmpty())
-        return refuse(refusal, u"範圍不可起有資料,迄空白."_s, 1);
+        return refuse(refusal, ZtOpenRangeText(caption), 1);
     // An end holding the range's own mark would be read as another range than the one shown.
     if (a.contains(JobOptions::RangeMark))
         return refuse(refusal, ZtInvalidText(type, caption, a), 0);

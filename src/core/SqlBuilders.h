@@ -85,6 +85,8 @@ QN_CORE_EXPORT QString ZtShownValue(TValueType type, const QString &text);
 QN_CORE_EXPORT QString ZtSqlValue(TValueType type, const QString &stored);
 // The refusal of a required condition left empty: caption + " 不可空白" (English " can't Empty.").
 QN_CORE_EXPORT QString ZtRequiredText(const QString &caption);
+// A range with a from value and no to value: its caption, then the refusal.
+QN_CORE_EXPORT QString ZtOpenRangeText(const QString &caption);
 // The refusal of a text that is not a value of its type.
 QN_CORE_EXPORT QString ZtInvalidText(TValueType type, const QString &caption, const QString &text);
 // Why a typed or received text cannot be a file or folder path (xOneName false) or one

@@ -83,6 +83,12 @@ bool ReturnAmountsJob::ExtractOption()
         if (!ZtStoredValue(vt_YYMM, plat::trim(Option(u"me02"_s)), Fme02))
             return ConditionRefused(u"me02"_s);
         Fed04 = plat::trim(Option(u"ed04"_s));
+        // The company names the files and the return: one the companies do not hold is refused.
+        QVariant found;
+        if (!Fed04.isEmpty()
+            && !(dm->GetCheckData(nullptr, u"TAXMA"_s, u"V01"_s, QVariantList { Fed04 }, false, found)
+                && found.toList().value(0).toInt() >= 1))
+            return ConditionRefused(u"ed04"_s, u"資料輸入錯誤!"_s);
         Fed08 = plat::trim(Option(u"ed08"_s));
         Fchk07 = OptionFlag(u"chk07"_s) ? u"Y"_s : u"N"_s;
         Fsp06 = OptionList(u"sp06"_s);

@@ -80,14 +80,14 @@ bool MediaQuery::Where(const MediaQueryConditions &c, QString &xWhere, QString &
     QString where = xWhere;
     where += inList(company, c.Companies);
     if (!range(where, number, c.NumberFrom, c.NumberTo)) {
-        xRefusal = u"範圍不可起有資料,迄空白."_s;
+        xRefusal = ZtOpenRangeText(u"發票號碼"_s);
         return false;
     }
     where += inList(number, c.Numbers);
     where += inList(format, c.InputFormats);
     where += inList(format, c.OutputFormats);
     if (!range(where, month, c.MonthFrom, c.MonthTo)) {
-        xRefusal = u"範圍不可起有資料,迄空白."_s;
+        xRefusal = ZtOpenRangeText(u"申報年月"_s);
         return false;
     }
     if (c.OnlyErrors && c.Kind == 2)

@@ -228,7 +228,7 @@ TEST_F(ControlsTest, RangeRefusals)
     QString where = u"W"_s;
     range.edA->setText(u"2024/01/01"_s);
     EXPECT_EQ(refusal([&] { range.AddWhere(where, u"TG021"_s, u" AND "_s); }),
-        QStringList { u"範圍不可起有資料,迄空白."_s });
+        QStringList { u"選擇發票日期 範圍不可起有資料,迄空白."_s });
     range.edA->clear();
     range.SetARequired(true);
     EXPECT_EQ(refusal([&] { range.AddWhere(where, u"TG021"_s, u" AND "_s); }),

@@ -203,7 +203,7 @@ TEST_F(TurnkeyQueries, RangesRefuseAFromWithoutATo)
     QString where;
     TurnkeyRefusal refusal;
     EXPECT_FALSE(DataWhere(c, where, refusal));
-    EXPECT_EQ(refusal.message, u"範圍不可起有資料,迄空白."_s);
+    EXPECT_EQ(refusal.message, u"發票號碼 範圍不可起有資料,迄空白."_s);
     EXPECT_EQ(refusal.control, u"rgWC001"_s);
     EXPECT_EQ(refusal.part, 1);
 
@@ -216,7 +216,7 @@ TEST_F(TurnkeyQueries, RangesRefuseAFromWithoutATo)
     log.messageLog = false;
     log.date = { u"20250101"_s, QString() };
     EXPECT_FALSE(LogWhere(log, where, refusal));
-    EXPECT_EQ(refusal.message, u"範圍不可起有資料,迄空白."_s);
+    EXPECT_EQ(refusal.message, u"事件/訊息日期 範圍不可起有資料,迄空白."_s);
 }
 
 TEST_F(TurnkeyQueries, LogConditionsOfEachLog)

@@ -80,7 +80,7 @@ TEST_F(TurnkeyQueryForms, DataQueryRunsTheStoredQueryOfTheEntryWithItsConditions
     form->rgWC001->edA->setText(u"AA00000001"_s);
     messages->clear();
     EXPECT_FALSE(form->DoMyRun());
-    EXPECT_EQ(texts(), QStringList { u"範圍不可起有資料,迄空白."_s });
+    EXPECT_EQ(texts(), QStringList { u"發票號碼 範圍不可起有資料,迄空白."_s });
 }
 
 TEST_F(TurnkeyQueryForms, BatchLookupListsTheBatchesOfTheEntrysType)

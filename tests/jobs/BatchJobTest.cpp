@@ -330,7 +330,7 @@ TEST_F(BatchJobTest, OptionConditionsWriteTheControlsSqlAndRefuseBadValues)
         QString options, name, message;
     } refused[] = {
         { u"sp01=2024/13/01,2024/01/31"_s, u"sp01"_s, u"日期 [2024/13/01] 不是正確的日期"_s },
-        { u"sp01=20240101,"_s, u"sp01"_s, u"範圍不可起有資料,迄空白."_s },
+        { u"sp01=20240101,"_s, u"sp01"_s, u"日期 範圍不可起有資料,迄空白."_s },
         // An end typed with the range's mark in it: read as shown, not as another range.
         { u"sp01=2024/01/16～2024/01/15～x"_s, u"sp01"_s, u"日期 [2024/01/15～x] 不是正確的日期"_s },
         { u"edQty=1;DROP TABLE X"_s, u"edQty"_s, u"數量 [1;DROP TABLE X] 不是數值"_s },

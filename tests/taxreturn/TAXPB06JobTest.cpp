@@ -224,6 +224,21 @@ TEST_F(TAXPB06JobTest, AFileThatCannotBeMadeIsAnError)
     EXPECT_TRUE(rows(u"SELECT MG001 FROM TAXMG"_s).isEmpty());
 }
 
+// A declaring company the companies do not hold (a separator, a typing slip) is refused
+// before anything is computed, naming the field: no return stored, no file.
+TEST_F(TAXPB06JobTest, ACompanyTheCompaniesDoNotHoldIsRefusedNamingIt)
+{
+    loadPeriod();
+    for (const QString &company : { u"DE;MO"_s, u"H|A"_s, u"NOPE"_s }) {
+        auto job = run(u"me02=202411||ed04="_s + company + u"||ed08=12345678.TET"_s);
+        EXPECT_TRUE(job->resultText().contains(u"選擇申報公司:"_s + company + u" 資料輸入錯誤!"_s))
+            << job->resultText().toStdString();
+        EXPECT_GE(job->FErrors, 1);
+        EXPECT_TRUE(rows(u"SELECT MG001 FROM TAXMG"_s).isEmpty()) << company.toStdString();
+        EXPECT_FALSE(QFile::exists(mediaFile(u"12345678.TET"_s))) << company.toStdString();
+    }
+}
+
 // Cells of the return over small periods of their own.
 TEST_F(TAXPB06JobTest, ReturnAmountsFollowTheirRules)
 {

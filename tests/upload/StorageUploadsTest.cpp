@@ -272,7 +272,7 @@ TEST_F(StorageUploads, ConditionsOfTheThreeFramesChooseOrRefuse)
         { u"F0401"_s, u"sp01="_s + january, 2, {} },
         { u"F0401"_s, u"btnReload=Y||sp03=AB00000001"_s, 1, {} },
         { u"F0401"_s, u"btnReload=Y"_s, 0, u"發票日期或發票號碼不可全都空白, 須擇一輸入!!"_s },
-        { u"F0401"_s, u"btnReload=Y||sp04=AB00000001,"_s, 0, u"範圍不可起有資料,迄空白."_s },
+        { u"F0401"_s, u"btnReload=Y||sp04=AB00000001,"_s, 0, u"選擇發票號碼 範圍不可起有資料,迄空白."_s },
         { u"F0401"_s, u"btnReload=Y||sp04=AB00000001,AB00000002"_s, 2, {} },
         { u"F0501"_s, u"sp03=AB00000001"_s, 0, u"XXX 選擇發票作廢日期 不可空白"_s },
         { u"F0501"_s, u"rgTG260="_s + january, 2, {} },

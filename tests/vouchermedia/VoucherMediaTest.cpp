@@ -307,7 +307,7 @@ TEST(MediaQueryTest, ConditionsOfEachKind)
     EXPECT_EQ(refusal, u"申報年月 不可空白"_s);
     none.MonthFrom = u"202509"_s;
     EXPECT_FALSE(MediaQuery::Where(none, where, refusal));
-    EXPECT_EQ(refusal, u"範圍不可起有資料,迄空白."_s);
+    EXPECT_EQ(refusal, u"申報年月 範圍不可起有資料,迄空白."_s);
     EXPECT_EQ(
         MediaQuery::PlaceWhere(u"SELECT * FROM TAXWJ\r/*WHERE*/ WHERE 1=1\rORDER BY WJ001"_s, u" AND X"_s),
         u"SELECT * FROM TAXWJ\r\n/*WHERE*/ AND X\r\nORDER BY WJ001"_s);
