@@ -107,6 +107,9 @@ QString BatchJob::RunInProgress()
     if (runsInProgress().isEmpty())
         return {};
     const BatchJob *job = runsInProgress().first();
+    // A caption that names its code already ("...(TAXPB03)") is the name whole.
+    if (job->Caption.contains(u'(' + job->PRID + u')'))
+        return plat::trim(job->Caption);
     return plat::trim(job->PRID + u' ' + job->Caption);
 }
 

@@ -338,7 +338,8 @@ TEST_F(BatchForm, AnotherWindowsExecuteDuringARunIsRefusedNamingIt)
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
     EXPECT_EQ(running->test().FRollBacks, 0) << running->resultText().toStdString();
     EXPECT_TRUE(other->test().calls.isEmpty()) << other->test().calls.join(u',').toStdString();
-    EXPECT_TRUE(other->resultText().contains(u"另一個作業正在執行中(JOBT01 "_s))
+    EXPECT_TRUE(
+        other->resultText().contains(u"另一個作業正在執行中(測試批次(JOBT01)), 請待其結束後再執行!"_s))
         << other->resultText().toStdString();
     EXPECT_TRUE(other->btnExecute->isEnabled());
 }

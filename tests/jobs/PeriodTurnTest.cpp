@@ -424,7 +424,7 @@ TEST_F(PeriodTurnTest, ARunNeverStartsInsideAnotherButOneItCalls)
     };
     EXPECT_TRUE(first->Execute()) << first->resultText().toStdString();
     EXPECT_TRUE(refused);
-    const QString running = u"另一個作業正在執行中(JOBT01 測試批次(JOBT01)), 請待其結束後再執行!"_s;
+    const QString running = u"另一個作業正在執行中(測試批次(JOBT01)), 請待其結束後再執行!"_s;
     EXPECT_TRUE(refusal.contains(u"XXX "_s + running)) << refusal.toStdString();
     EXPECT_EQ(held, running);
     EXPECT_TRUE(chained) << second.resultText().toStdString();

@@ -173,6 +173,8 @@ TEST_F(DemoFilingTest, TheVoucherMediaFormShowsTheLinesOfTheFileItPlaced)
     const auto *job = static_cast<TAXPB03Job *>(f->Job());
     QFile file(plat::paths::toLocal(job->Filename));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << job->Filename.toStdString();
+    // The path the form shows is the file's, as this system writes paths.
+    EXPECT_EQ(f->lbl08->text(), plat::paths::toLocal(job->Filename));
     QStringList lines;
     for (const QByteArray &line : file.readAll().split('\n'))
         if (!line.isEmpty())

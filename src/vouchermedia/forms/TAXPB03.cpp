@@ -9,6 +9,7 @@
 #include "core/TextUtils.h"
 #include "forms/FormOptions.h"
 #include "forms/FormRegistry.h"
+#include "platform/Paths.h"
 #include "platform/TrimText.h"
 #include "vouchermedia/TAXPB03Job.h"
 
@@ -143,6 +144,9 @@ bool TfrmTAXPB03::DoExecuteBatch(bool xClearResult, bool xIsJsBatch)
     const bool result = TfrmBatch::DoExecuteBatch(xClearResult, xIsJsBatch);
     // The lines of the file the run placed, read from the file as they are shown.
     const auto *job = static_cast<TAXPB03Job *>(Job());
+    // The path is the run's: its to-month as the run read it.
+    if (!job->Filename.isEmpty())
+        lbl08->setText(plat::paths::toLocal(job->Filename));
     if (job->FPlaced)
         FTextFile->showFile(job->Filename);
     else
@@ -169,7 +173,7 @@ void TfrmTAXPB03::setPath(bool xTyping)
     ed06->setText(name);
     QString month;
     ZtStoredValue(vt_YYMM, plat::trim(sp02->edB->text()), month);
-    lbl08->setText(JoinPath(JoinPath(Glb->MyDataPath, month), name));
+    lbl08->setText(plat::paths::toLocal(JoinPath(JoinPath(Glb->MyDataPath, month), name)));
 }
 
 void TfrmTAXPB03::btnMC006Click()
