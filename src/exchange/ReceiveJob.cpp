@@ -76,7 +76,7 @@ void ReceiveJob::FreeBatch()
     FWrittenBack.clear();
     DoImport(FPath);
     RunSQL(&qryMain, QVariantList { FWC067, MessageType(), u"2"_s }, 0, true);
-    if (!qryMain.isEmpty())
+    if (!qryMain.isEmpty() && EnterStagedVouchers())
         DoOneBatch();
     for (const StagedFile &file : std::as_const(FStagedFiles))
         if (FWrittenBack.contains(file.key))
@@ -153,6 +153,8 @@ bool ReceiveJob::DoImportXML(const QString &xFile)
         addResultError(u" XML 載入失敗!"_s + error);
         return false;
     }
+    if (!EnterMessageVouchers())
+        return false;
     plat::db::Transaction transaction(BatchConnect);
     try {
         if (!ImportMessage()) {

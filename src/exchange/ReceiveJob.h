@@ -78,6 +78,12 @@ protected:
     virtual bool WritesBack() const { return false; }
     // Records the current row of qryMain as written back.
     void WrittenBack();
+    // A job that marks vouchers of what it reads (VoucherPeriod::entered) enters them
+    // (EnterVouchers) before it touches them: those the loaded message marks, before its
+    // file's transaction; those of the staged rows, before their write-back. False: the
+    // file is not staged, or the rows not written back, this run (said).
+    virtual bool EnterMessageVouchers() { return true; }
+    virtual bool EnterStagedVouchers() { return true; }
 
     // A staged file counts one commit.
     bool FCountFiles = false;

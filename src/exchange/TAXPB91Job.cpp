@@ -55,13 +55,12 @@ void TAXPB91Job::MakeMainSQL()
     AddWhere(conditions, u"rgMC007"_s, u"MC007"_s, u" AND "_s);
     AddWhere(conditions, u"rgMC010"_s, u"MC010"_s, u" AND "_s);
     AddWhere(conditions, u"msMC010"_s, u"MC010"_s);
-    PrepareSQL(&qryMain,
-        u" SELECT *  FROM TAXMC   LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN TAXMA ON "
+    AllowanceMainSQL(u"*"_s,
+        u"  FROM TAXMC   LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN TAXMA ON "
         u"TAXMA.MA001=MC001  "
         u" WHERE  (MC201='7' OR MC201='8') AND  MC004='"_s
             + FMC004 + u"' AND MC263='N' AND MC008<>'' and MC257='N'   "_s
-            + (OptionFlag(u"btnReload"_s) ? QString() : u" AND (MC272<>'Y') "_s) + conditions
-            + u" ORDER BY MC010 "_s);
+            + (OptionFlag(u"btnReload"_s) ? QString() : u" AND (MC272<>'Y') "_s) + conditions);
     PrepareSQL(&SelectTAXMD,
         u" SELECT TAXMA.MA003 AS TAXMA003,TAXMA.MA005 AS TAXMA005,TAXMA.MA006 AS TAXMA006,TAXMA.MA007 AS "
         u"TAXMA007,TAXMA.MA010 AS TAXMA010, COPMA.MA004 AS COPMA004,COPMA.MA006 AS COPMA006,COPMA.MA008 AS "

@@ -46,6 +46,15 @@ bool TAXPB92Job::ImportMessage()
     return true;
 }
 
+bool TAXPB92Job::EnterStagedVouchers()
+{
+    return !WritesBack()
+        || EnterVouchers(VoucherPeriod::ofRows(VoucherUse::Reads,
+            u" SELECT DISTINCT MC001,MC002 FROM TAXMC INNER JOIN TAXWC ON TAXWC.WC001=TAXMC.MC211 "
+            u" WHERE WC067=:WC067 AND WC002=:WC002 AND WC090=:WC090 "_s,
+            { FWC067, MessageType(), u"2"_s }));
+}
+
 void TAXPB92Job::DoOneBatch()
 {
     if (!OptionFlag(u"chkUPDATE"_s))

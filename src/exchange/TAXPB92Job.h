@@ -7,8 +7,12 @@
 
 class QN_CORE_EXPORT TAXPB92Job : public ReceiveJob {
 protected:
-    // Marks the vouchers of any month it receives an answer for.
-    VoucherPeriod VoucherMonths() override { return { VoucherUse::Reads }; }
+    // Marks the vouchers of the answers it stages (EnterStagedVouchers), when it writes back.
+    VoucherPeriod VoucherMonths() override
+    {
+        return WritesBack() ? VoucherPeriod::entered(VoucherUse::Reads) : NoVouchers();
+    }
+    bool EnterStagedVouchers() override;
 
 public:
     explicit TAXPB92Job(TdmBase *xDm);

@@ -44,12 +44,11 @@ void TAXPB93Job::MakeMainSQL()
     AddWhere(conditions, u"rgMC010"_s, u"MC010"_s, u" AND "_s);
     AddWhere(conditions, u"msMC010"_s, u"MC010"_s);
     AddWhere(conditions, u"rgMC260"_s, u"MC260"_s, u" AND "_s);
-    PrepareSQL(&qryMain,
-        u" SELECT *,TAXMA.MA003 AS TAXMA003  FROM TAXMC   LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN "
+    AllowanceMainSQL(u"*,TAXMA.MA003 AS TAXMA003"_s,
+        u"  FROM TAXMC   LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN "
         u"TAXMA ON TAXMA.MA001=MC001   WHERE  (MC201='7' OR MC201='8') AND  MC004='"_s
             + FMC004 + u"' AND MC263='Y' AND MC008<>'' AND MC260<>'' AND MC261<>'' AND MC262<>'' "_s
-            + (OptionFlag(u"btnReload"_s) ? QString() : u" and MC264='N' "_s) + conditions
-            + u" ORDER BY MC010 "_s);
+            + (OptionFlag(u"btnReload"_s) ? QString() : u" and MC264='N' "_s) + conditions);
     PrepareSQL(&UpdateTAXMC, AllowanceVoidMarkSQL());
     PrepareStaging();
 }

@@ -102,6 +102,51 @@ QString TAXZB01Job::SuccessPathDefault() const
     return shareFolder(u"RecvTarget\\BAK\\"_s);
 }
 
+namespace {
+
+// The message type of the program code whose answers mark vouchers: its root element,
+// number element and the vouchers' select; empty for the others.
+struct MarkedVouchers {
+    QString root, number, select;
+};
+
+MarkedVouchers markedVouchers(const Program *xProgram)
+{
+    if (!xProgram)
+        return {};
+    const QStringView type(xProgram->type);
+    if (type == u"B0102")
+        return { u"AllowanceConfirm"_s, u"AllowanceNumber"_s,
+            u" SELECT DISTINCT MC001,MC002 FROM TAXMC WHERE MC004='"_s
+                + (xProgram->allowanceType == 1 ? u"23"_s : u"33"_s) + u"' AND MC211=:MC211 "_s };
+    if (type == u"B0202")
+        return { u"CancelAllowanceConfirm"_s, u"CancelAllowanceNumber"_s,
+            u" SELECT DISTINCT MC001,MC002 FROM TAXMC WHERE MC211=:MC211 AND MC004='23' "_s };
+    return {};
+}
+
+} // namespace
+
+VoucherPeriod TAXZB01Job::VoucherMonths()
+{
+    return markedVouchers(program(PRID)).root.isEmpty() ? NoVouchers()
+                                                        : VoucherPeriod::entered(VoucherUse::Reads);
+}
+
+bool TAXZB01Job::EnterMessageVouchers()
+{
+    const MarkedVouchers marked = markedVouchers(program(PRID));
+    if (marked.root.isEmpty())
+        return true;
+    QString number;
+    try {
+        number = FMessage.root(marked.root).text(marked.number);
+    } catch (const plat::Error &) {
+        return true; // another root: the reader refuses the file, saying so
+    }
+    return EnterVouchers(VoucherPeriod::ofRows(VoucherUse::Reads, marked.select, { number }));
+}
+
 void TAXZB01Job::ResetValues()
 {
     SetTaxwcDefaults(FInsertTAXWC, QString(), FWC002, FWC047, FWC057, FWC067, FWC077, FWC090);

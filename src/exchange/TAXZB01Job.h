@@ -9,8 +9,10 @@
 
 class QN_CORE_EXPORT TAXZB01Job : public ReceiveJob {
 protected:
-    // Marks the vouchers of any month it receives an answer for.
-    VoucherPeriod VoucherMonths() override { return { VoucherUse::Reads }; }
+    // The allowance answers mark the vouchers each message names (EnterMessageVouchers);
+    // the others touch none.
+    VoucherPeriod VoucherMonths() override;
+    bool EnterMessageVouchers() override;
 
 public:
     TAXZB01Job(TdmBase *xDm, const QString &xCode);

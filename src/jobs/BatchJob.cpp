@@ -155,7 +155,10 @@ bool BatchJob::Execute(bool xClearResult)
     if (m_running || refused(xClearResult))
         return false;
     QList<BatchJob *> &runs = runsInProgress();
-    BatchJob *const caller = runs.isEmpty() ? nullptr : runs.last();
+    // The runs this one is called from, nearest first (only a chain runs at once).
+    m_turnCallers.clear();
+    for (auto it = runs.crbegin(); it != runs.crend(); ++it)
+        m_turnCallers << *it;
     runs.append(this);
     m_running = true;
     m_stopRequested = false;
@@ -195,7 +198,6 @@ bool BatchJob::Execute(bool xClearResult)
     const VoucherPeriod vouchers = VoucherMonths();
     const QString database = plat::trim(FDBName).isEmpty() ? BatchConnect.currentDatabase() : FDBName;
     PeriodTurn turn(BatchConnect, database);
-    m_turnCaller = caller;
     // A stop heard before the work begins ends the run with nothing done.
     const bool entered = enterPeriod(turn, vouchers);
     if (stopsHere() || !entered) {

@@ -255,8 +255,9 @@ private:
 
     // ===== The run's turn over its months (BatchJobTurn.cpp; the turn: PeriodTurn.h)
 public:
-    // What the job says it does with vouchers (VoucherMonths' use), for the registry's test.
-    VoucherUse DeclaredVoucherUse() { return VoucherMonths().use; }
+    // What the job declares of vouchers (VoucherMonths: its use and where its months
+    // come from), for the registry's test.
+    VoucherPeriod DeclaredVouchers() { return VoucherMonths(); }
     // The longest an unattended run waits for another run's turn (seconds): the site
     // parameter "_UNATTENDED_WAIT_SEC", 1800 when it is not set.
     int UnattendedWaitSeconds();
@@ -278,9 +279,17 @@ protected:
     // a run over months another job left half made is refused. Read once MakeMainSQL
     // has taken the options, as PeriodMonths. Every job says it (None when it touches
     // no voucher): the job registry's test refuses one that does not.
+    // Where the months come from is said with them (VoucherPeriod::over, everyMonth,
+    // ofRows, entered): a job that spans every month says so.
     virtual VoucherPeriod VoucherMonths() { return { VoucherUse::Unsaid }; }
     // For a job that touches no voucher.
     static VoucherPeriod NoVouchers() { return { VoucherUse::None }; }
+    // Within the work, before the run touches them (a job whose vouchers are known only
+    // from what it reads, VoucherPeriod::entered): the run takes its vouchers' turn over
+    // what xVouchers touches (Given months, or Rows read now), in place of the one it
+    // held, waiting as at its start, and is refused by months another job left half
+    // made. No transaction may be open. False when the run may not touch them (said).
+    bool EnterVouchers(const VoucherPeriod &xVouchers);
     // Whether the run's months are half made by a job other than its own and those of
     // xRunAgain (jobs it runs itself over them first): the refusal is then said (an
     // error line and box). The driver asks it before the route unless the job sets
@@ -292,12 +301,18 @@ protected:
 
 private:
     PeriodTurn *m_turn = nullptr; // the run's turn while it holds one
-    const void *m_turnCaller = nullptr; // the run this one was called from, sharing its turn
+    // The runs this one was called from (nearest first), whose turn it shares.
+    QList<const void *> m_turnCallers;
     QElapsedTimer m_turnChecked; // the turn last found held
-    // Waits until no other run holds what the run needs of its months (its job's turn,
-    // the vouchers' by their use); false when stopped meanwhile or the turn cannot be
-    // asked for (said in the lines).
-    bool takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers);
+    // What the run declared of its vouchers, and the companies and months that touches.
+    VoucherPeriod m_vouchers;
+    VoucherScope m_scope;
+    // The scope of a declaration: Rows read now; false when it cannot be read (said).
+    bool readScope(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, VoucherScope &xScope);
+    // Waits until no other run holds what the run needs of its months (its job's turn
+    // unless xVouchersOnly, the vouchers' of m_scope by their use); false when stopped
+    // meanwhile or the turn cannot be asked for (said in the lines).
+    bool takePeriodTurn(PeriodTurn &xTurn, bool xVouchersOnly = false);
     // The run enters its period: its turn taken, its vouchers' months not half made by
     // another job (HalfMadeRefused), and marked when it rewrites them; false when the run
     // cannot go on (said in the lines).

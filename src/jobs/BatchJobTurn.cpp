@@ -37,15 +37,55 @@ int BatchJob::UnattendedWaitSeconds()
     return ok && seconds >= 0 ? seconds : 1800;
 }
 
-bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
+bool BatchJob::readScope(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, VoucherScope &xScope)
 {
-    const auto [from, to] = PeriodMonths();
-    const MonthSpan months = from.isEmpty() && to.isEmpty() ? MonthSpan() : MonthSpan::of(from, to);
-    if (months.isEmpty() && !xVouchers.uses())
+    xScope = {};
+    try {
+        if (xVouchers.months != VoucherPeriod::Months::Rows) {
+            xScope = xTurn.scope(xVouchers);
+            return true;
+        }
+        if (!xVouchers.uses())
+            return true;
+        // The company and month of each voucher the run is about to touch.
+        TADOQuery rows;
+        rows.connection = &BatchConnect;
+        if (!PrepareSQL(&rows, xVouchers.rows)
+            || !RunSQL(
+                &rows, xVouchers.rowTerms.isEmpty() ? FqryTemp : QVariant(xVouchers.rowTerms), 0, false))
+            return false; // its error line said
+        QList<std::pair<QString, QString>> touched;
+        for (rows.first(); !rows.eof(); rows.next())
+            touched << std::pair { rows.field(0)->asString(), rows.field(1)->asString() };
+        rows.close();
+        xScope = xTurn.scopeOfRows(touched);
+        return true;
+    } catch (const std::exception &e) {
+        addResultError(
+            LangText(u"無法取得執行期間鎖定: "_s, u"the period cannot be locked: "_s) + plat::errorText(e));
+        return false;
+    }
+}
+
+bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, bool xVouchersOnly)
+{
+    const auto [from, to] = xVouchersOnly ? std::pair<QString, QString> {} : PeriodMonths();
+    MonthSpan months;
+    if (!from.isEmpty() || !to.isEmpty()) {
+        months = MonthSpan::ofConditions(from, to);
+        if (months.isEmpty()) {
+            addResultError(LangText(u"無法取得執行期間鎖定: 期間 %1～%2 不是年月"_s,
+                u"the period cannot be locked: %1 to %2 are no months"_s)
+                               .arg(plat::trim(from), plat::trim(to)));
+            return false;
+        }
+    }
+    const bool uses = m_vouchers.uses() && !m_scope.isEmpty();
+    if (months.isEmpty() && !uses)
         return true;
     const QString name = FPeriodName.isEmpty() ? PRID : FPeriodName;
-    const QString period
-        = (!xVouchers.uses() ? months : MonthSpan::of(xVouchers.first, xVouchers.last).united(months)).text();
+    // The waiting line names the months and companies the run waits over.
+    const QString period = uses ? m_scope.text() : months.text();
     std::unique_ptr<Wait> wait;
     const auto waitEnds = qScopeGuard([this, &wait] {
         if (wait && OnWaitingTurn)
@@ -53,7 +93,11 @@ bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
     });
     for (;;) {
         try {
-            if (xTurn.tryTake(this, m_turnCaller, name, months, xVouchers)) {
+            const bool taken = xVouchersOnly
+                ? xTurn.tryTakeVouchers(this, m_turnCallers, name, m_vouchers.use, m_scope)
+                : xTurn.tryTake(
+                    this, m_turnCallers, name, months, uses ? m_vouchers.use : VoucherUse::None, m_scope);
+            if (taken) {
                 if (wait)
                     addResult(LangText(u"等待 %1 秒後開始執行"_s, u"started after waiting %1 s"_s)
                                   .arg(wait->waitedMs() / 1000));
@@ -91,15 +135,16 @@ bool BatchJob::takePeriodTurn(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
 
 bool BatchJob::enterPeriod(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
 {
-    if (!takePeriodTurn(xTurn, xVouchers))
+    m_vouchers = xVouchers;
+    if (!readScope(xTurn, xVouchers, m_scope) || !takePeriodTurn(xTurn))
         return false;
     m_turn = &xTurn;
     m_turnChecked.start();
-    if (xVouchers.uses() && !FChecksPeriodItself && HalfMadeRefused())
+    if (!FChecksPeriodItself && HalfMadeRefused())
         return false;
-    if (xVouchers.use == VoucherUse::Rewrites) {
+    if (xVouchers.use == VoucherUse::Rewrites && !m_scope.isEmpty()) {
         try {
-            xTurn.markRewriting(xVouchers, PRID, Glb->ComputerName);
+            xTurn.markRewriting(m_scope, xVouchers.job.isEmpty() ? PRID : xVouchers.job, Glb->ComputerName);
         } catch (const std::exception &e) {
             // A wait for another's lock given up on a stop is the stop's, said as such.
             if (!stopsHere())
@@ -111,13 +156,26 @@ bool BatchJob::enterPeriod(PeriodTurn &xTurn, const VoucherPeriod &xVouchers)
     return true;
 }
 
-bool BatchJob::HalfMadeRefused(const QStringList &xRunAgain)
+bool BatchJob::EnterVouchers(const VoucherPeriod &xVouchers)
 {
     if (!m_turn)
         return false;
+    VoucherScope scope;
+    if (!readScope(*m_turn, xVouchers, scope))
+        return false;
+    m_vouchers.use = xVouchers.use;
+    m_scope = scope;
+    return takePeriodTurn(*m_turn, true) && !HalfMadeRefused() && !stopsHere();
+}
+
+bool BatchJob::HalfMadeRefused(const QStringList &xRunAgain)
+{
+    if (!m_turn || !m_vouchers.uses())
+        return false;
     QString refusal;
     try {
-        refusal = m_turn->halfMade(VoucherMonths(), PRID, xRunAgain);
+        refusal = m_turn->halfMade(
+            m_scope, m_vouchers.use, m_vouchers.job.isEmpty() ? PRID : m_vouchers.job, xRunAgain);
     } catch (const std::exception &e) {
         refusal = LangText(u"無法讀取重新產生中之期間: "_s, u"the marked periods cannot be read: "_s)
             + plat::errorText(e);
@@ -150,9 +208,10 @@ void BatchJob::turnEnded(PeriodTurn &xTurn, const VoucherPeriod &xVouchers, bool
     // A run stopped, signalled, ended early (its walk or its work in steps) or failed whole
     // (before its first document, or every document) leaves its months marked.
     const bool failedWhole = FCommits == 0 && (FRollBacks > 0 || ErrorLineCount() > 0);
-    if (xVouchers.use == VoucherUse::Rewrites && xOk && !runStopped() && !m_endedEarly && !failedWhole) {
+    if (xVouchers.use == VoucherUse::Rewrites && xOk && !runStopped() && !m_endedEarly && !failedWhole
+        && !m_scope.isEmpty()) {
         try {
-            xTurn.markEnded(xVouchers, PRID);
+            xTurn.markEnded(m_scope, xVouchers.job.isEmpty() ? PRID : xVouchers.job);
         } catch (const std::exception &e) {
             addResultError(
                 LangText(u"無法清除重新產生中之期間標示: "_s, u"the period's mark cannot be cleared: "_s)

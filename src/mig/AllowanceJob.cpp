@@ -129,6 +129,12 @@ void AllowanceJob::DeclareIssueConditions(const QString &xDates, const QString &
     SetDateMessages(xDateWord);
 }
 
+void AllowanceJob::AllowanceMainSQL(const QString &xColumns, const QString &xBody)
+{
+    PrepareSQL(&qryMain, u" SELECT "_s + xColumns + xBody + u" ORDER BY MC010 "_s);
+    FVoucherRows = u" SELECT DISTINCT MC001,MC002 "_s + xBody;
+}
+
 void AllowanceJob::PrepareIssueRun(const QString &xColumns, const QString &xFilter)
 {
     FMC004 = AllowanceFormatCode(Option(u"cboMC004"_s));
@@ -136,14 +142,12 @@ void AllowanceJob::PrepareIssueRun(const QString &xColumns, const QString &xFilt
     AddWhere(conditions, u"rgMC007"_s, u"MC007"_s, u" AND "_s);
     AddWhere(conditions, u"rgMC010"_s, u"MC010"_s, u" AND "_s);
     AddWhere(conditions, u"msMC010"_s, u"MC010"_s);
-    PrepareSQL(&qryMain,
-        u" SELECT "_s + xColumns
-            + u"  FROM TAXMC   LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN TAXMA ON TAXMA.MA001=MC001  "
-              u" WHERE (MC201='7' OR MC201='8') AND MC004='"_s
+    AllowanceMainSQL(xColumns,
+        u"  FROM TAXMC   LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN TAXMA ON TAXMA.MA001=MC001  "
+        u" WHERE (MC201='7' OR MC201='8') AND MC004='"_s
             + FMC004 + u"' AND MC263='N' "_s + xFilter
             + (OptionFlag(u"btnReload"_s) ? QString() : u" AND (MC272<>'Y') "_s)
-            + (Glb->CustomID == u"TORWAND"_s ? u" AND (MC208='Y') "_s : QString()) + conditions
-            + u" ORDER BY MC010 "_s);
+            + (Glb->CustomID == u"TORWAND"_s ? u" AND (MC208='Y') "_s : QString()) + conditions);
     PrepareSQL(&SelectTAXMD, AllowanceLinesSQL());
     PrepareSQL(&UpdateTAXMC, AllowanceMarkSQL());
     PrepareStaging();
@@ -181,13 +185,11 @@ void AllowanceJob::PrepareVoidRun(const QString &xColumns, const QString &xFilte
     AddWhere(conditions, u"rgMC010"_s, u"MC010"_s, u" AND "_s);
     AddWhere(conditions, u"msMC010"_s, u"MC010"_s);
     AddWhere(conditions, u"rgMC260"_s, u"MC260"_s, u" AND "_s);
-    PrepareSQL(&qryMain,
-        u" SELECT "_s + xColumns
-            + u"  FROM TAXMC   LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN TAXMA ON TAXMA.MA001=MC001  "
-              u" WHERE  (MC201='7' OR MC201='8') AND  MC004='"_s
+    AllowanceMainSQL(xColumns,
+        u"  FROM TAXMC   LEFT JOIN COPMA ON COPMA.MA001=MC203   LEFT JOIN TAXMA ON TAXMA.MA001=MC001  "
+        u" WHERE  (MC201='7' OR MC201='8') AND  MC004='"_s
             + FMC004 + u"' AND MC272='Y' AND MC263='Y' AND MC260<>'' AND MC261<>'' AND MC262<>'' "_s + xFilter
-            + (OptionFlag(u"btnReload"_s) ? QString() : u"   AND MC264='N'  "_s) + conditions
-            + u" ORDER BY MC010 "_s);
+            + (OptionFlag(u"btnReload"_s) ? QString() : u"   AND MC264='N'  "_s) + conditions);
     PrepareSQL(&UpdateTAXMC, AllowanceVoidMarkSQL());
     PrepareStaging();
 }

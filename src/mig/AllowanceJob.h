@@ -8,8 +8,13 @@
 
 class QN_CORE_EXPORT AllowanceJob : public MigBatchJob {
 protected:
-    // Reads the vouchers of any month and marks them by their serials.
-    VoucherPeriod VoucherMonths() override { return { VoucherUse::Reads }; }
+    // Reads the vouchers it selects and marks them by their serials: their companies and
+    // months (FVoucherRows).
+    VoucherPeriod VoucherMonths() override { return VoucherPeriod::ofRows(VoucherUse::Reads, FVoucherRows); }
+    // qryMain over the vouchers of xBody (" FROM TAXMC ... WHERE ..."), in number order, and
+    // FVoucherRows: their companies and months.
+    void AllowanceMainSQL(const QString &xColumns, const QString &xBody);
+    QString FVoucherRows;
 
 public:
     TADOQuery UpdateTAXMC;

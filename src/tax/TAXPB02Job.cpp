@@ -268,8 +268,8 @@ void TAXPB02Job::MakeMainSQL()
 VoucherPeriod TAXPB02Job::VoucherMonths()
 {
     const auto [first, last] = StoredValues(u"sp02"_s);
-    return { VoucherUse::Rewrites, first, last, EInvoice() ? u"TAXPB117"_s : u"TAXPB02"_s,
-        OptionList(u"sp01"_s).join(u',') };
+    return VoucherPeriod::over(VoucherUse::Rewrites, first, last, OptionList(u"sp01"_s).join(u','),
+        EInvoice() ? u"TAXPB117"_s : u"TAXPB02"_s);
 }
 
 QString TAXPB02Job::keptJob() const

@@ -44,18 +44,25 @@ void TAXPB111Job::MakeMainSQL()
     QString where;
     AddWhere(where, u"sp01"_s, u"A.DATE1"_s);
     AddWhere(where, u"msPOSMC"_s, u"A.STORENO"_s);
+    const QString from
+        = u"  FROM POSTA  AS A  LEFT JOIN POSMF AS C ON A.CNO=C.VIPNO  LEFT JOIN "
+          u"POSMC "
+          u"AS D ON D.MC001=A.STORENO  LEFT JOIN TAXMA AS G ON G.MA003=D.MC029  LEFT JOIN POSTA AS OLD ON "
+          u"OLD.STORENO=A.STORENO_O AND OLD.POSNO=A.POSNO_O  LEFT JOIN TAXMC AS H ON H.MC020=A.STORENO_O AND "
+          u"H.MC021=A.POSNO_O AND H.MC004='33' "_s;
+    const QString filter
+        = u" WHERE A.INVKIND='4'  AND A.CANCEL='N' and A.RET_GOOD='N' AND A.RET_NEW='Y' AND A.PRICE_D<0 "
+          u"AND "
+          u"A.POSNO_O<>'' AND A.TAXNO='' AND A.TAXNO_O<>''   AND H.MC001 IS NULL "_s
+        + where;
     PrepareSQL(&qryMain,
         u" SELECT A.*,C.NAME,OLD.DATE1 AS OLD_DATE1,OLD.TG257 AS OLD_TG257  ,OLD.TG265 AS POSTG265,D.MC030 "
         u"AS "
-        u"POSMC030 ,G.MA007 AS TAXMA007  FROM POSTA  AS A  LEFT JOIN POSMF AS C ON A.CNO=C.VIPNO  LEFT JOIN "
-        u"POSMC "
-        u"AS D ON D.MC001=A.STORENO  LEFT JOIN TAXMA AS G ON G.MA003=D.MC029  LEFT JOIN POSTA AS OLD ON "
-        u"OLD.STORENO=A.STORENO_O AND OLD.POSNO=A.POSNO_O  LEFT JOIN TAXMC AS H ON H.MC020=A.STORENO_O AND "
-        u"H.MC021=A.POSNO_O AND H.MC004='33' "_s
-            + u" WHERE A.INVKIND='4'  AND A.CANCEL='N' and A.RET_GOOD='N' AND A.RET_NEW='Y' AND A.PRICE_D<0 "
-              u"AND "
-              u"A.POSNO_O<>'' AND A.TAXNO='' AND A.TAXNO_O<>''   AND H.MC001 IS NULL "_s
-            + where + u" ORDER BY A.STORENO,A.POSNO "_s);
+        u"POSMC030 ,G.MA007 AS TAXMA007 "_s
+            + from + filter + u" ORDER BY A.STORENO,A.POSNO "_s);
+    // The company of a voucher is the one of the original sale's registration (DoOneBatch).
+    FVoucherRows = u" SELECT DISTINCT T.MA001, SUBSTRING(A.DATE1,1,6) "_s + from
+        + u" INNER JOIN TAXMA AS T ON T.MA003=OLD.TG265 "_s + filter;
     PrepareSQL(&qryPOSTB,
         u" SELECT A.*,B.*,MB002,MB003,MB004  FROM POSTA AS A  INNER JOIN POSTB AS B ON B.STORENO=A.STORENO "
         u"AND "

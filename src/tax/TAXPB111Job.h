@@ -10,8 +10,10 @@
 
 class QN_CORE_EXPORT TAXPB111Job : public BatchJob {
 protected:
-    // Adds vouchers, numbered after the highest serial of their month (any month).
-    VoucherPeriod VoucherMonths() override { return { VoucherUse::Writes }; }
+    // Adds vouchers, numbered after the highest serial of their month: the companies and
+    // months of the documents it selects (FVoucherRows).
+    VoucherPeriod VoucherMonths() override { return VoucherPeriod::ofRows(VoucherUse::Writes, FVoucherRows); }
+    QString FVoucherRows;
 
 public:
     explicit TAXPB111Job(TdmBase *xDm);

@@ -31,7 +31,8 @@ public:
     VoucherPeriod VoucherMonths() override
     {
         const auto [first, last] = StoredValues(QStringLiteral("rgMonth"));
-        return { VoucherUse::Rewrites, first, last, PRID, OptionList(QStringLiteral("msTG265")).join(u',') };
+        return VoucherPeriod::over(
+            VoucherUse::Rewrites, first, last, OptionList(QStringLiteral("msTG265")).join(u','), PRID);
     }
     // Deletes the earlier vouchers, in steps of a transaction each.
     void OnBatchEnter() override;

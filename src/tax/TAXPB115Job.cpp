@@ -70,14 +70,23 @@ void TAXPB115Job::MakeMainSQL()
     AddWhere(where, u"msTI004"_s, u"A.TI004"_s);
     AddWhere(where, u"rgTI001"_s, u"A.TI001"_s);
     AddWhere(where, u"rgTI002"_s, u"A.TI002"_s);
-    PrepareSQL(&qryMain,
-        u" SELECT DISTINCT TI001,TI002  FROM COPTI  AS A  LEFT JOIN TAXMC AS H ON H.MC020=A.TI001 AND "
-        u"H.MC021=A.TI002 AND (H.MC004='33')  LEFT JOIN COPTG AS COPTG ON TG004=TI004 AND TG014=TI014 AND "
-        u"TG023='Y' "_s
-            + u" WHERE A.TI012='7'  AND A.TI019='Y' AND A.TI014<>''  AND H.MC001 IS NULL  AND (TG001 IS NULL "
-              u"OR "
-              u"(TG259='Y' AND TG263<>'Y') ) "_s
-            + where + u" ORDER BY A.TI001,A.TI002 "_s);
+    const QString from
+        = u"  FROM COPTI  AS A  LEFT JOIN TAXMC AS H ON H.MC020=A.TI001 AND "
+          u"H.MC021=A.TI002 AND (H.MC004='33')  LEFT JOIN COPTG AS COPTG ON TG004=TI004 AND TG014=TI014 AND "
+          u"TG023='Y' "_s;
+    const QString filter
+        = u" WHERE A.TI012='7'  AND A.TI019='Y' AND A.TI014<>''  AND H.MC001 IS NULL  AND (TG001 IS NULL "
+          u"OR "
+          u"(TG259='Y' AND TG263<>'Y') ) "_s
+        + where;
+    PrepareSQL(
+        &qryMain, u" SELECT DISTINCT TI001,TI002 "_s + from + filter + u" ORDER BY A.TI001,A.TI002 "_s);
+    // The company of a voucher is the one of the invoice's track (qryCOPTJ); a return
+    // whose track is not found names every company.
+    FVoucherRows = u" SELECT DISTINCT ISNULL(TAXMA.MA001,''), SUBSTRING(A.TI003,1,6) "_s + from
+        + u" LEFT JOIN TAXMB AS TAXMB ON TI014 BETWEEN MB006 AND MB007 AND MB004=TI012 AND "
+          u"SUBSTRING(TI017,1,6) BETWEEN MB002 AND MB003  LEFT JOIN TAXMA AS TAXMA ON TAXMA.MA001=MB001 "_s
+        + filter;
     // One track per line: the one of the invoice's kind whose months hold the invoice date.
     PrepareSQL(&qryCOPTJ,
         u" SELECT A.*,B.*,TAXMB.*,TAXMA.*,TG251,TG252,TG253,TG254,TG255,TG256,TG257,TG258,TG259,TG260,TG261,"

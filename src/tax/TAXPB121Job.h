@@ -20,8 +20,9 @@ class Workbook;
 
 class QN_CORE_EXPORT TAXPB121Job : public BatchJob {
 protected:
-    // Adds the company's vouchers, numbered after the highest serial of their month (any month).
-    VoucherPeriod VoucherMonths() override { return { VoucherUse::Writes, {}, {}, {}, FMC001 }; }
+    // Adds the company's vouchers, numbered after the highest serial of their month: any
+    // month its file holds, read within the run.
+    VoucherPeriod VoucherMonths() override { return VoucherPeriod::everyMonth(VoucherUse::Writes, FMC001); }
 
 public:
     explicit TAXPB121Job(TdmBase *xDm);

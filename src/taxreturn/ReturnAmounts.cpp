@@ -69,8 +69,8 @@ VoucherPeriod ReturnAmountsJob::VoucherMonths()
     for (const QVariant &company : FCompany)
         if (!company.toString().isEmpty())
             companies << company.toString();
-    return { VoucherUse::Reads, Fme02, MonthSpan::monthText(start.first + 1), QString(),
-        companies.join(u',') };
+    return VoucherPeriod::over(VoucherUse::Reads, Fme02,
+        start.isEmpty() ? Fme02 : MonthSpan::monthText(start.first + 1), companies.join(u','));
 }
 
 bool ReturnAmountsJob::ExtractOption()

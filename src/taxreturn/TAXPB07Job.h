@@ -28,7 +28,7 @@ public:
     // The file is made of the return period's vouchers.
     VoucherPeriod VoucherMonths() override
     {
-        return { VoucherUse::Reads, FStartMonth, FEndMonth, {}, FCompany };
+        return VoucherPeriod::over(VoucherUse::Reads, FStartMonth, FEndMonth, FCompany);
     }
     void OnBatchEnter() override;
     void DoOneBatch() override;

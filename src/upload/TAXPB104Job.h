@@ -43,7 +43,7 @@ public:
     void InitDefaults() override;
     void MakeMainSQL() override;
     // Its uploads are made of the period's vouchers, beside which it adds those of the blank numbers.
-    VoucherPeriod VoucherMonths() override { return { VoucherUse::Writes, FYM1, FYM2 }; }
+    VoucherPeriod VoucherMonths() override { return VoucherPeriod::over(VoucherUse::Writes, FYM1, FYM2); }
     // The vouchers of the blank numbers (chkTAXWF).
     void OnBatchEnter() override;
     // The C0401 stage, then two seconds later the C0501 stage, over the same

@@ -73,7 +73,7 @@ public:
     VoucherPeriod VoucherMonths() override
     {
         const auto [first, last] = StoredValues(QStringLiteral("sp02"));
-        return { VoucherUse::Writes, first, last, QString(), FCompany.join(u',') };
+        return VoucherPeriod::over(VoucherUse::Writes, first, last, FCompany.join(u','));
     }
     void OnBatchEnter() override;
     void OnBatchExit() override;

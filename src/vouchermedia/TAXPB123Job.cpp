@@ -91,7 +91,7 @@ VoucherPeriod TAXPB123Job::VoucherMonths()
     bool rewrites = false;
     for (const auto &call : Preliminaries())
         rewrites = rewrites || call.first != u"TAXPB110"_s;
-    return { rewrites ? VoucherUse::Writes : VoucherUse::Reads, FWF004_1, FWF004 };
+    return VoucherPeriod::over(rewrites ? VoucherUse::Writes : VoucherUse::Reads, FWF004_1, FWF004);
 }
 
 void TAXPB123Job::MakeMainSQL()

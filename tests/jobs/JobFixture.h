@@ -63,9 +63,11 @@ public:
     void FreeBatch() override
     {
         calls << u"FreeBatch"_s;
-        JustDoSQL(&qryTemp, u"INSERT INTO JOBDONE (ID) VALUES ('FREE')"_s, QVariantList {}, 0, true);
+        JustDoSQL(&qryTemp, u"INSERT INTO JOBDONE (ID) VALUES (:ID)"_s, QVariantList { freeId }, 0, true);
         if (throwInFree)
             throw plat::Error(u"free failed"_s);
+        if (onFree)
+            onFree();
     }
     QString id() const { return qryMain.fieldByName(u"ID"_s).asString(); }
 
@@ -73,6 +75,8 @@ public:
     QString failOn, skip, stopAt;
     QString failText; // added to the failing row's error
     std::function<void(const QString &)> onRow; // after each row's work
+    std::function<void()> onFree; // after the free route's work
+    QString freeId = QStringLiteral("FREE"); // the row the free route writes
     bool freeRoute = false, noSql = false, throwInFree = false;
 };
 

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <csignal>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
 
@@ -41,7 +42,10 @@ public:
     {
         return ownTurn ? std::pair { first, last } : std::pair<QString, QString> {};
     }
-    VoucherPeriod VoucherMonths() override { return { use, first, last, QString(), companies }; }
+    VoucherPeriod VoucherMonths() override
+    {
+        return declared ? *declared : VoucherPeriod::over(use, first, last, companies);
+    }
     void AfterOneBatch() override
     {
         JOBT01Job::AfterOneBatch();
@@ -53,6 +57,7 @@ public:
     QString first, last, companies;
     QString endAt; // the row after which the job ends its rows itself
     bool ownTurn = true;
+    std::optional<VoucherPeriod> declared; // in place of use, first, last and companies
 };
 
 class PeriodTurnTest : public JobFixture {
@@ -146,8 +151,8 @@ TEST_F(PeriodTurnTest, RunsThatRewriteVouchersAndRunsThatReadThemNeverMeetOverAM
         dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
         PeriodTurn other(dm->ADOConnection1, database());
         int otherRun = 0;
-        ASSERT_TRUE(other.tryTake(&otherRun, nullptr, QString::fromUtf16(c.holder), {},
-            { c.held, QString::fromUtf16(c.heldFirst), QString::fromUtf16(c.heldLast) }));
+        ASSERT_TRUE(other.tryTake(&otherRun, QString::fromUtf16(c.holder), {},
+            VoucherPeriod::over(c.held, QString::fromUtf16(c.heldFirst), QString::fromUtf16(c.heldLast))));
         const QString month = QString::fromUtf16(c.month);
         auto j = periodJob(u"JOBRW"_s, c.mine, month, month);
         const bool ran = runGivingUpAWait(*j, other);
@@ -177,7 +182,7 @@ TEST_F(PeriodTurnTest, HalfMadeMonthsRefuseOutputsUntilARunOfTheirJobEnds)
     auto refused = periodJob(u"JOBOUT"_s, VoucherUse::Reads, u"202402"_s, u"202402"_s);
     EXPECT_FALSE(boundedExecute(*refused));
     const QString refusal
-        = u"期間 202402 之憑證尚未產生完成(JOBRW 未執行完畢), 請先重新執行 JOBRW 該期間後再執行"_s;
+        = u"期間 202402 (所有申報公司) 之憑證尚未產生完成(JOBRW 未執行完畢), 請先重新執行 JOBRW 該期間後再執行"_s;
     EXPECT_TRUE(refused->resultText().contains(u"XXX "_s + refusal)) << refused->resultText().toStdString();
     EXPECT_GT(refused->FErrors, 0);
     EXPECT_TRUE(logged(u"JOBOUT"_s).value(0).contains(refusal));
@@ -379,23 +384,34 @@ TEST_F(PeriodTurnTest, ACompanyDatabaseWithoutTheMarksTableGetsIt)
     EXPECT_TRUE(periodJob(u"JOBOUT"_s, VoucherUse::Reads)->Execute());
 }
 
-// Every job the program runs by its code says what it does with vouchers, so that none
-// writes them outside the turns and marks.
-TEST_F(PeriodTurnTest, EveryRegisteredJobSaysWhatItDoesWithVouchers)
+// Every job the program runs by its code says what it does with vouchers and, where it
+// uses them, where their months come from, so that none touches them outside the turns
+// and marks or spans every month without saying so.
+TEST_F(PeriodTurnTest, EveryRegisteredJobSaysWhatItDoesWithVouchersAndOverWhichMonths)
 {
-    QStringList unsaid;
+    const auto unsaid = [](const VoucherPeriod &xDeclared) {
+        return xDeclared.use == VoucherUse::Unsaid
+            || (xDeclared.uses() && xDeclared.months == VoucherPeriod::Months::Unsaid);
+    };
+    QStringList silent;
     const QStringList codes = JobRegistry::codes();
     for (const QString &code : codes)
-        if (JobRegistry::create(code, dm.get())->DeclaredVoucherUse() == VoucherUse::Unsaid)
-            unsaid << code;
-    EXPECT_EQ(unsaid, QStringList {});
+        if (unsaid(JobRegistry::create(code, dm.get())->DeclaredVouchers()))
+            silent << code;
+    EXPECT_EQ(silent, QStringList {});
     EXPECT_GT(codes.size(), 50);
-    // A job that does not say is found.
+    // A job that does not say is found, and so is one that writes vouchers without months.
     class Silent : public BatchJob {
     public:
         using BatchJob::BatchJob;
     };
-    EXPECT_EQ(Silent(dm.get()).DeclaredVoucherUse(), VoucherUse::Unsaid);
+    class MonthsUnsaid : public BatchJob {
+    public:
+        using BatchJob::BatchJob;
+        VoucherPeriod VoucherMonths() override { return { VoucherUse::Writes }; }
+    };
+    EXPECT_TRUE(unsaid(Silent(dm.get()).DeclaredVouchers()));
+    EXPECT_TRUE(unsaid(MonthsUnsaid(dm.get()).DeclaredVouchers()));
 }
 
 // While a run goes on, any other run of the program is refused at once, naming it
@@ -476,7 +492,7 @@ TEST_F(PeriodTurnTest, ATerminationSignalEndsAnyRunWithItsRecord)
     plat::noteTerminationSignal(0);
     PeriodTurn other(dm->ADOConnection1, database());
     int otherRun = 0;
-    ASSERT_TRUE(other.tryTake(&otherRun, nullptr, u"JOBRW"_s, MonthSpan::of(u"202401"_s, u"202401"_s), {}));
+    ASSERT_TRUE(other.tryTake(&otherRun, u"JOBRW"_s, MonthSpan::of(u"202401"_s, u"202401"_s), {}));
     auto waiting = periodJob(u"JOBRW"_s, VoucherUse::Rewrites);
     // Past the bound the turn is released: the wait ends by its own means.
     WaitBound bound("the signal to end the wait for the other run's turn", 20);
@@ -597,7 +613,7 @@ TEST_F(PeriodTurnTest, AnUnattendedWaitIsToldAtOnceAndEndsAtItsLimit)
     PeriodTurn other(dm->ADOConnection1, database());
     int otherRun = 0;
     ASSERT_TRUE(other.tryTake(
-        &otherRun, nullptr, u"TAXPB02"_s, {}, { VoucherUse::Rewrites, u"202401"_s, u"202401"_s }));
+        &otherRun, u"TAXPB02"_s, {}, VoucherPeriod::over(VoucherUse::Rewrites, u"202401"_s, u"202401"_s)));
     QStringList output;
     BatchJob::UnattendedOutput() = [&output](const QString &xLine) { output << xLine; };
     const auto restored = qScopeGuard([] { BatchJob::UnattendedOutput() = {}; });
@@ -745,4 +761,247 @@ TEST_F(PeriodTurnTest, AStoppedRunsRecordWaitsForTheMessageLogSayingSo)
         << j->resultText().toStdString();
     EXPECT_FALSE(j->resultText().contains(u"寫入訊息檔有誤"_s)) << j->resultText().toStdString();
     EXPECT_TRUE(logged(u"JOBT01"_s).value(0).contains(u"使用者中斷執行!"_s));
+}
+
+namespace {
+
+// Periods over the companies of TAXMA (C1, C2).
+class CompanyPeriodTest : public PeriodTurnTest {
+protected:
+    void SetUp() override
+    {
+        PeriodTurnTest::SetUp();
+        dm->ADOConnection1.execute(u"CREATE TABLE TAXMA (MA001 varchar(10) NOT NULL PRIMARY KEY)"_s);
+        dm->ADOConnection1.execute(u"INSERT INTO TAXMA (MA001) VALUES ('C1'),('C2')"_s);
+    }
+    void mark(const QString &xJob, const QString &xCompany, const QString &xMonth)
+    {
+        dm->ADOConnection1.execute(u"INSERT INTO TAXMCRUN (JOB,MC001,FIRSTM,LASTM) VALUES ('"_s + xJob
+            + u"','"_s + xCompany + u"','"_s + xMonth + u"','"_s + xMonth + u"')"_s);
+    }
+    QStringList sortedMarks()
+    {
+        QStringList all = marks();
+        all.sort();
+        return all;
+    }
+};
+
+} // namespace
+
+// A run is held only by marks and turns over the companies and months it touches: those
+// of its conditions, or those of the rows it is about to touch, read before its turn; a
+// stale mark of another company or month holds nothing, and a wait names them.
+TEST_F(CompanyPeriodTest, ARunIsHeldOnlyOverTheCompaniesAndMonthsItTouches)
+{
+    dm->ADOConnection1.execute(u"CREATE TABLE TOUCHED (C varchar(10) NOT NULL, M varchar(6) NOT NULL)"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO TOUCHED (C,M) VALUES ('C1','202611'),('C1','202612')"_s);
+    const VoucherPeriod rows = VoucherPeriod::ofRows(VoucherUse::Writes, u"SELECT C,M FROM TOUCHED"_s);
+    const struct {
+        const char *name;
+        const char16_t *job, *company, *month; // the mark
+        bool refused;
+    } cases[] = {
+        { "a mark of another company years ago", u"TAXPB02", u"S001", u"201901", false },
+        { "a mark of another company in the month", u"TAXPB02", u"C2", u"202612", false },
+        { "a mark of the company in another month", u"TAXPB02", u"C1", u"202610", false },
+        { "a mark of the company in a month it touches", u"TAXPB02", u"C1", u"202611", true },
+        { "an earlier version's mark of every company", u"TAXPB02", u"", u"202612", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMCRUN"_s);
+        mark(QString::fromUtf16(c.job), QString::fromUtf16(c.company), QString::fromUtf16(c.month));
+        auto j = periodJob(u"JOBADD"_s, VoucherUse::Writes);
+        j->declared = rows;
+        EXPECT_EQ(boundedExecute(*j), !c.refused) << j->resultText().toStdString();
+        EXPECT_EQ(done(), c.refused ? QStringList {} : kABC);
+        if (c.refused)
+            EXPECT_TRUE(j->resultText().contains(u"XXX 期間 "_s + QString::fromUtf16(c.month)))
+                << j->resultText().toStdString();
+    }
+    // No rows to touch: nothing holds the run.
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    dm->ADOConnection1.execute(u"DELETE FROM TOUCHED"_s);
+    auto none = periodJob(u"JOBADD"_s, VoucherUse::Writes);
+    none->declared = rows;
+    EXPECT_TRUE(boundedExecute(*none)) << none->resultText().toStdString();
+
+    // A turn of another company's month is not in the way; one of its own is, named.
+    dm->ADOConnection1.execute(u"DELETE FROM TAXMCRUN"_s);
+    dm->ADOConnection1.execute(u"INSERT INTO TOUCHED (C,M) VALUES ('C1','202612')"_s);
+    PeriodTurn other(dm->ADOConnection1, database());
+    int otherRun = 0;
+    ASSERT_TRUE(other.tryTake(&otherRun, u"TAXPB03"_s, {},
+        VoucherPeriod::over(VoucherUse::Writes, u"202612"_s, u"202612"_s, u"C2"_s)));
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    auto beside = periodJob(u"JOBADD"_s, VoucherUse::Writes);
+    beside->declared = rows;
+    EXPECT_TRUE(boundedExecute(*beside)) << beside->resultText().toStdString();
+    ASSERT_TRUE(other.tryTake(&otherRun, u"TAXPB03"_s, {},
+        VoucherPeriod::over(VoucherUse::Writes, u"202612"_s, u"202612"_s, u"C1"_s)));
+    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+    auto waits = periodJob(u"JOBADD"_s, VoucherUse::Writes);
+    waits->declared = rows;
+    EXPECT_FALSE(runGivingUpAWait(*waits, other));
+    EXPECT_TRUE(waits->resultText().contains(u"另一個 TAXPB03 正在執行同期間(202612 申報公司 C1)的資料"_s))
+        << waits->resultText().toStdString();
+    // Every month is said where it is declared, and said so in the line.
+    other.release();
+    ASSERT_TRUE(other.tryTake(&otherRun, u"TAXPB03"_s, {},
+        VoucherPeriod::over(VoucherUse::Writes, u"202612"_s, u"202612"_s, u"C1"_s)));
+    auto every = periodJob(u"JOBADD"_s, VoucherUse::Writes);
+    every->declared = VoucherPeriod::everyMonth(VoucherUse::Writes, u"C1"_s);
+    EXPECT_FALSE(runGivingUpAWait(*every, other));
+    EXPECT_TRUE(every->resultText().contains(u"同期間(所有年月 申報公司 C1)"_s))
+        << every->resultText().toStdString();
+}
+
+// A run over every company marks each company's months on its own, so that complete
+// reruns covering them clear them however they are grouped; an earlier version's mark
+// of every company (or of several named together) is split the same way; a refusal names
+// the job, the company and the months to run again.
+TEST_F(CompanyPeriodTest, AMarkOverEveryCompanyGoesWhenEachCompanyIsWholeAgain)
+{
+    const struct {
+        const char *name;
+        bool earlier; // the mark an earlier version wrote ('' for every company)
+        QStringList reruns; // companies, one rerun each
+        QStringList left;
+    } cases[] = {
+        { "one company after the other", false, { u"C1"_s, u"C2"_s }, {} },
+        { "one company only", false, { u"C1"_s },
+            { u"JOBRW|C2|202611|202611"_s, u"JOBRW|C2|202612|202612"_s } },
+        { "every company at once", false, { u""_s }, {} },
+        { "an earlier version's, one company after the other", true, { u"C2"_s, u"C1"_s }, {} },
+        { "an earlier version's, one company only", true, { u"C2"_s },
+            { u"JOBRW|C1|202611|202611"_s, u"JOBRW|C1|202612|202612"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMCRUN"_s);
+        if (c.earlier) {
+            dm->ADOConnection1.execute(
+                u"INSERT INTO TAXMCRUN (JOB,MC001,FIRSTM,LASTM) VALUES ('JOBRW','','202611','202612')"_s);
+        } else {
+            auto stopped = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202611"_s, u"202612"_s);
+            stopped->stopAt = u"A"_s;
+            boundedExecute(*stopped);
+            ASSERT_EQ(sortedMarks(),
+                (QStringList { u"JOBRW|C1|202611|202611"_s, u"JOBRW|C1|202612|202612"_s,
+                    u"JOBRW|C2|202611|202611"_s, u"JOBRW|C2|202612|202612"_s }));
+        }
+        auto refused = periodJob(u"JOBOUT"_s, VoucherUse::Reads, u"202612"_s, u"202612"_s);
+        refused->companies = u"C2"_s;
+        EXPECT_FALSE(boundedExecute(*refused));
+        EXPECT_TRUE(refused->resultText().contains(
+            (c.earlier ? u"期間 202611～202612 (所有申報公司)"_s : u"期間 202612 (申報公司 C2)"_s)
+            + u" 之憑證尚未產生完成(JOBRW 未執行完畢), 請先重新執行 JOBRW 該期間後再執行"_s))
+            << refused->resultText().toStdString();
+        for (const QString &company : c.reruns) {
+            dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+            auto rerun = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202611"_s, u"202612"_s);
+            rerun->companies = company;
+            EXPECT_TRUE(boundedExecute(*rerun)) << rerun->resultText().toStdString();
+        }
+        EXPECT_EQ(sortedMarks(), c.left);
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        auto output = periodJob(u"JOBOUT"_s, VoucherUse::Reads, u"202612"_s, u"202612"_s);
+        output->companies = u"C2"_s;
+        EXPECT_EQ(boundedExecute(*output), !c.left.join(u' ').contains(u"|C2|"_s))
+            << output->resultText().toStdString();
+    }
+    // A company is named as the companies' table holds it.
+    dm->ADOConnection1.execute(u"DELETE FROM TAXMCRUN"_s);
+    auto typed = periodJob(u"JOBRW"_s, VoucherUse::Rewrites, u"202612"_s, u"202612"_s);
+    typed->companies = u" C1 "_s;
+    typed->stopAt = u"A"_s;
+    boundedExecute(*typed);
+    EXPECT_EQ(marks(), QStringList { u"JOBRW|C1|202612|202612"_s });
+}
+
+// A company database from an earlier version, its marks' table made by another process
+// while this one starts: a reader goes on without making it (nor waiting), a run that
+// marks takes the table the other made between its look and its own creation.
+TEST_F(PeriodTurnTest, TheMarksTableMadeMeanwhileByAnotherIsTaken)
+{
+    dm->ADOConnection1.execute(u"DROP TABLE TAXMCRUN"_s);
+    ::sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s).toUtf8().constData(), &other),
+        SQLITE_OK);
+    const auto closed = qScopeGuard([other] { sqlite3_close(other); });
+    // The other's creation, not yet committed when this process looks for the table.
+    ASSERT_EQ(sqlite3_exec(other,
+                  "BEGIN IMMEDIATE; CREATE TABLE TAXMCRUN (JOB varchar(10) NOT NULL, MC001 varchar(400) NOT "
+                  "NULL, FIRSTM varchar(6) NOT NULL, LASTM varchar(6) NOT NULL, STARTED varchar(19) NULL, "
+                  "HOSTNAME varchar(40) NULL, PRIMARY KEY (JOB, MC001, FIRSTM, LASTM))",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    const VoucherScope scope { { { u"C1"_s, MonthSpan::of(u"202401"_s, u"202401"_s) } } };
+    PeriodTurn reader(dm->ADOConnection1, database());
+    EXPECT_EQ(reader.halfMade(scope, VoucherUse::Reads, u"JOBOUT"_s), QString());
+    std::thread commits([other] {
+        QThread::msleep(300);
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const auto joined = qScopeGuard([&commits] { commits.join(); });
+    PeriodTurn marker(dm->ADOConnection1, database());
+    EXPECT_NO_THROW(marker.markRewriting(scope, u"JOBRW"_s, u"HOST"_s));
+    EXPECT_EQ(marks(), QStringList { u"JOBRW|C1|202401|202401"_s });
+}
+
+// A run called from within another, at any depth, works within the chain's turn: it
+// shares what the chain holds of its months, takes what it needs beyond them, and is
+// refused at once where the chain holds them in a weaker mode; it never waits for a run
+// of its own chain.
+TEST_F(PeriodTurnTest, ARunCalledWithinAChainNeverWaitsForItsCallers)
+{
+    const struct {
+        const char *name;
+        VoucherUse top, middle, last;
+        const char16_t *lastMonths; // the last run's months (the others': 202401～202402)
+        bool runs;
+    } cases[] = {
+        { "three deep within the first's months", VoucherUse::Writes, VoucherUse::Reads, VoucherUse::Reads,
+            u"202402", true },
+        { "three deep, a writer within writers", VoucherUse::Writes, VoucherUse::Writes, VoucherUse::Rewrites,
+            u"202401", true },
+        { "a month wider than its callers", VoucherUse::Writes, VoucherUse::Writes, VoucherUse::Writes,
+            u"202403", true },
+        { "a writer under a reader that a writer called", VoucherUse::Writes, VoucherUse::Reads,
+            VoucherUse::Writes, u"202402", true },
+        { "a writer under reading callers", VoucherUse::Reads, VoucherUse::Reads, VoucherUse::Writes,
+            u"202402", false },
+        { "a writer under reading callers, beyond their months", VoucherUse::Reads, VoucherUse::Reads,
+            VoucherUse::Writes, u"202403", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        dm->ADOConnection1.execute(u"DELETE FROM TAXMCRUN"_s);
+        auto top = periodJob(u"JOBTOP"_s, c.top, u"202401"_s, u"202402"_s);
+        auto middle = periodJob(u"JOBMID"_s, c.middle, u"202401"_s, u"202402"_s);
+        auto last = periodJob(
+            u"JOBLAST"_s, c.last, QString::fromUtf16(c.lastMonths), QString::fromUtf16(c.lastMonths));
+        last->freeId = u"LAST"_s;
+        for (auto *j : { middle.get(), last.get() }) {
+            j->freeRoute = true;
+            j->Unattended = true; // a wait would end at the site's limit, said as such
+        }
+        dm->DoSetCMSKB(u"_UNATTENDED_WAIT_SEC"_s, u"5"_s, u"N"_s, QString());
+        bool lastRan = false;
+        middle->onFree = [&] { middle->RunChained([&] { lastRan = last->Execute(); }); };
+        top->onRow = [&](const QString &xId) {
+            if (xId == u"A")
+                top->RunChained([&] { middle->Execute(); });
+        };
+        EXPECT_TRUE(boundedExecute(*top)) << top->resultText().toStdString();
+        EXPECT_EQ(lastRan, c.runs) << last->resultText().toStdString();
+        EXPECT_FALSE(last->resultText().contains(u"等待"_s)) << last->resultText().toStdString();
+        if (!c.runs)
+            EXPECT_TRUE(last->resultText().contains(u"JOBLAST 由其他作業呼叫"_s))
+                << last->resultText().toStdString();
+    }
 }

@@ -507,7 +507,7 @@ TEST_F(ProgramStart, TheDispatcherEndsOnOneSignalMidRow)
         + u"||ed03=DEMO',0,0)"_s);
     const auto count
         = [this](const QString &xDatabase, const QString &xSql) { return countIn(xDatabase, xSql); };
-    const QString marked = u"SELECT COUNT(*) FROM TAXMCRUN WHERE JOB='TAXPB02'"_s;
+    const QString marked = u"SELECT COUNT(DISTINCT FIRSTM) FROM TAXMCRUN WHERE JOB='TAXPB02'"_s;
     const QString written = u"SELECT COUNT(*) FROM TAXMC WHERE MC002='"_s + month
         + u"' AND MC003 IS NULL AND MC004 LIKE '3%'"_s;
     const QString running = u"SELECT COUNT(*) FROM SYSKA WHERE KA004='TAXPB02' AND KA006=1"_s;
@@ -555,7 +555,8 @@ TEST_F(ProgramStart, AnUnattendedWaitIsToldOnceAndEndsAtItsLimit)
     PeriodTurn other(company, u"DEMO"_s);
     int otherRun = 0;
     const QString month = today.toString(u"yyyyMM"_s);
-    ASSERT_TRUE(other.tryTake(&otherRun, nullptr, u"TAXPB02"_s, {}, { VoucherUse::Rewrites, month, month }));
+    ASSERT_TRUE(
+        other.tryTake(&otherRun, u"TAXPB02"_s, {}, VoucherPeriod::over(VoucherUse::Rewrites, month, month)));
     const QString shown = QString::number(today.year() - 1911) + u'/' + today.toString(u"MM"_s);
     const ProgramRun waited = run({ u"/A:DEMO,ADMIN,"_s + kPassword,
                                       u"/R:TAXPB03,EXECUTE,,ed13=DEMO||sp02="_s + shown + u"～"_s + shown },
@@ -563,7 +564,7 @@ TEST_F(ProgramStart, AnUnattendedWaitIsToldOnceAndEndsAtItsLimit)
     ASSERT_TRUE(waited.finished) << "the wait did not end at its limit";
     EXPECT_EQ(waited.exitCode, 4) << waited.err.toStdString();
     const QString line = u"TAXPB03: 另一個 TAXPB02 正在執行同期間("_s + month
-        + u")的資料, 等待其結束後再執行...(最多等待 1 秒)"_s;
+        + u" 申報公司 DEMO)的資料, 等待其結束後再執行...(最多等待 1 秒)"_s;
     EXPECT_EQ(waited.out.count(line), 1) << waited.out.toStdString();
     EXPECT_TRUE(waited.err.contains(u"等待 TAXPB02 結束已 1 秒, 放棄執行!"_s)) << waited.err.toStdString();
 }
@@ -678,7 +679,7 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
     const QString written = u"SELECT COUNT(*) FROM TAXMC WHERE MC002='"_s + month
         + u"' AND MC003 IS NULL AND MC004 LIKE '3%'"_s;
     const QString marked
-        = u"SELECT COUNT(*) FROM TAXMCRUN WHERE JOB='TAXPB02' AND FIRSTM='"_s + month + u"'"_s;
+        = u"SELECT COUNT(DISTINCT FIRSTM) FROM TAXMCRUN WHERE JOB='TAXPB02' AND FIRSTM='"_s + month + u"'"_s;
 
     // The vouchers of a whole run.
     const ProgramRun clean = run({ login, pb02 });

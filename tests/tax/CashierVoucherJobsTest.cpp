@@ -100,7 +100,9 @@ TEST_F(CashierVoucherJobsTest, ADeletionFailedAtAMiddleStepIsMadeWholeByTheRerun
         (QStringList { u"0000001"_s, u"0000005"_s, u"0000006"_s, u"0000007"_s, u"0000008"_s, u"0000009"_s,
             u"0000010"_s, u"0000011"_s }))
         << "the first step's vouchers went, the refused step's stand, nothing was written";
-    EXPECT_EQ(rows(u"SELECT JOB,FIRSTM,LASTM FROM TAXMCRUN"_s), QStringList { u"TAXPB114|202401|202401"_s });
+    EXPECT_EQ(rows(u"SELECT JOB,MC001,FIRSTM,LASTM FROM TAXMCRUN ORDER BY MC001"_s),
+        (QStringList { u"TAXPB114|C01|202401|202401"_s, u"TAXPB114|C02|202401|202401"_s }))
+        << "each company's month marked on its own";
 
     const auto rerun = inSteps();
     EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();
@@ -117,7 +119,9 @@ TEST_F(CashierVoucherJobsTest, ADeletionFailedAtAMiddleStepIsMadeWholeByTheRerun
     EXPECT_EQ(withoutBills->FRollBacks, 1) << withoutBills->resultText().toStdString();
     EXPECT_EQ(
         rows(u"SELECT MC006 FROM TAXMC ORDER BY MC006"_s), (QStringList { u"0000001"_s, u"0000005"_s }));
-    EXPECT_EQ(rows(u"SELECT JOB,FIRSTM,LASTM FROM TAXMCRUN"_s), QStringList { u"TAXPB114|202401|202401"_s });
+    EXPECT_EQ(rows(u"SELECT JOB,MC001,FIRSTM,LASTM FROM TAXMCRUN ORDER BY MC001"_s),
+        (QStringList { u"TAXPB114|C01|202401|202401"_s, u"TAXPB114|C02|202401|202401"_s }))
+        << "each company's month marked on its own";
 }
 
 // The deletion's steps are bounded by time too: a step that takes longer than its bound

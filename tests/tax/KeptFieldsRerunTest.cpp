@@ -458,8 +458,8 @@ TEST_F(KeptFieldsRerunTest, ADeletionFailedAtAMiddleStepIsMadeWholeByTheRerun)
         EXPECT_EQ(rows(u"SELECT MC006 FROM TAXMC WHERE MC006<'0000007' ORDER BY MC006"_s),
             (QStringList { u"0000004"_s, u"0000005"_s, u"0000006"_s }))
             << "the first step's vouchers went, the refused step's stand";
-        EXPECT_EQ(
-            rows(u"SELECT JOB,FIRSTM,LASTM FROM TAXMCRUN"_s), QStringList { jobName + u"|202401|202401"_s });
+        EXPECT_EQ(rows(u"SELECT JOB,MC001,FIRSTM,LASTM FROM TAXMCRUN ORDER BY MC001"_s),
+            (QStringList { jobName + u"|C01|202401|202401"_s, jobName + u"|C02|202401|202401"_s }));
 
         const auto rerun = runJob(jobName, inSteps);
         EXPECT_EQ(rerun->FErrors, 0) << rerun->resultText().toStdString();

@@ -30,7 +30,10 @@ const QString kRenumberOptions = u"ed13=C1||sp02=202509,202509||chk07=Y"_s;
 class MonthJob : public BatchJob {
 public:
     MonthJob(TdmBase *xDm, const QString &xPRID, VoucherUse xUse) : BatchJob(xDm), use(xUse) { PRID = xPRID; }
-    VoucherPeriod VoucherMonths() override { return { use, u"202509"_s, u"202509"_s, {}, u"C1"_s }; }
+    VoucherPeriod VoucherMonths() override
+    {
+        return VoucherPeriod::over(use, u"202509"_s, u"202509"_s, u"C1"_s);
+    }
     void MakeMainSQL() override
     {
         BatchJob::MakeMainSQL();

@@ -260,7 +260,7 @@ TEST_F(TAXPB123ChainTest, ItsProgramsRunWithinItsTurnAndHalfMadeMonthsRefuseItFi
     auto refused = runFor(false);
     const QString result = refused->resultText();
     EXPECT_TRUE(result.contains(
-        u"XXX 期間 202510 之憑證尚未產生完成(TAXPB02 未執行完畢), 請先重新執行 TAXPB02 該期間後再執行"_s))
+        u"XXX 期間 202510 (所有申報公司) 之憑證尚未產生完成(TAXPB02 未執行完畢), 請先重新執行 TAXPB02 該期間後再執行"_s))
         << result.toStdString();
     // Its own closing line only: no program ran.
     EXPECT_EQ(result.count(u"批次完成"_s), 1) << result.toStdString();

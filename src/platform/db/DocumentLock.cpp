@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -291,6 +293,19 @@ QString turnResource(const QString &database, const QString &key)
 
 } // namespace
 
+// The holders of the parts of one span (the positions a chain shares and those taken).
+class SpanParts final : public DocumentLock::Holder {
+public:
+    explicit SpanParts(QList<std::shared_ptr<DocumentLock::Holder>> xParts) : m_parts(std::move(xParts)) { }
+    bool held() const override
+    {
+        return std::all_of(m_parts.begin(), m_parts.end(), [](const auto &p) { return p->held(); });
+    }
+
+private:
+    QList<std::shared_ptr<DocumentLock::Holder>> m_parts;
+};
+
 std::unique_ptr<DocumentLock> DocumentLock::tryAcquireSpan(Connection &connection, const QString &database,
     const QString &key, qint64 xFirst, qint64 xLast, Mode xMode, const QList<const void *> &xRuns)
 {
@@ -298,18 +313,54 @@ std::unique_ptr<DocumentLock> DocumentLock::tryAcquireSpan(Connection &connectio
     const auto [file, databaseFile] = lockFiles(connection, database);
     const QString id
         = (file.isEmpty() ? connection.connectionString() : file) + u'\n' + database.toUpper() + u'\n' + key;
-    if (xRuns.size() > 1)
-        if (std::shared_ptr<Holder> holder = heldByRuns(id, xRuns.mid(1), xFirst, xLast, xMode))
-            return std::make_unique<DocumentLock>(std::move(holder));
     // On a server the key is locked whole, whatever the span.
-    std::shared_ptr<Holder> holder = file.isEmpty()
-        ? SessionAppLock::acquire(connection, turnResource(database, key), xMode)
-        : FileByteLock::acquire(file, databaseFile, spanStart(key) + xFirst, xLast - xFirst + 1, xMode);
-    if (!holder)
-        return nullptr;
-    if (!xRuns.isEmpty())
-        remember(id, holder, xRuns, xFirst, xLast, xMode);
-    return std::make_unique<DocumentLock>(std::move(holder));
+    const auto take = [&](qint64 xFrom, qint64 xTo) {
+        return file.isEmpty()
+            ? SessionAppLock::acquire(connection, turnResource(database, key), xMode)
+            : FileByteLock::acquire(file, databaseFile, spanStart(key) + xFrom, xTo - xFrom + 1, xMode);
+    };
+    const qint64 wholeLast = kSpanSize - 1;
+    // What the runs it was called from hold: shared where strong enough, the rest taken.
+    QList<std::shared_ptr<Holder>> parts;
+    QList<std::pair<qint64, qint64>> rest { { xFirst, xLast } };
+    const QList<const void *> callers = xRuns.mid(1);
+    for (auto it = heldHere().constFind(id);
+         !callers.isEmpty() && it != heldHere().constEnd() && it.key() == id; ++it) {
+        if (!callers.contains(it->run) || !it->live())
+            continue;
+        const qint64 heldFirst = file.isEmpty() ? 0 : it->first,
+                     heldLast = file.isEmpty() ? wholeLast : it->last;
+        QList<std::pair<qint64, qint64>> left;
+        bool overlaps = false;
+        for (const auto &[from, to] : std::as_const(rest)) {
+            if (to < heldFirst || from > heldLast) {
+                left << std::pair { from, to };
+                continue;
+            }
+            overlaps = true;
+            if (from < heldFirst)
+                left << std::pair { from, heldFirst - 1 };
+            if (to > heldLast)
+                left << std::pair { heldLast + 1, to };
+        }
+        if (!overlaps)
+            continue;
+        if (it->mode == Mode::Shared && xMode == Mode::Exclusive)
+            throw WithinWeaker();
+        parts << it->holder.lock();
+        rest = left;
+    }
+    for (const auto &[from, to] : std::as_const(rest)) {
+        std::shared_ptr<Holder> holder = take(from, to);
+        if (!holder)
+            return nullptr; // the parts taken so far go with it
+        if (!xRuns.isEmpty())
+            remember(id, holder, xRuns, file.isEmpty() ? 0 : from, file.isEmpty() ? wholeLast : to, xMode);
+        parts << std::move(holder);
+    }
+    if (parts.size() == 1)
+        return std::make_unique<DocumentLock>(std::move(parts.first()));
+    return std::make_unique<DocumentLock>(std::make_shared<SpanParts>(std::move(parts)));
 }
 
 bool DocumentLock::spanRefused(Connection &connection, const QString &database, const QString &key,

@@ -23,6 +23,7 @@
 
 #include <QList>
 #include <QString>
+#include <exception>
 #include <memory>
 
 namespace plat::db {
@@ -47,16 +48,22 @@ public:
         const QString &key, const QList<const void *> &xRuns = {});
     // The lock on the positions xFirst..xLast of key (each below kSpanSize), or null when
     // another holder's span of the key overlaps it: spans that do not overlap are held at
-    // once. Each call is a holder of its own, in this process too, but where a run that
-    // xRuns lists after the asking one (the runs it was called from) holds a span of the
-    // key covering the positions in a mode at least as strong: that one is shared. On SQL
-    // Server the key is locked whole.
+    // once. Each call is a holder of its own, in this process too, but for the runs xRuns
+    // lists after the asking one (the runs it was called from, at any depth): the
+    // positions they hold in a mode at least as strong are shared, the others taken; where
+    // they hold some in a weaker mode the asking run would wait for its own caller, and
+    // WithinWeaker is thrown at once. On SQL Server the key is locked whole.
     // A shared span is refused only by an exclusive one (and refuses only those).
     static constexpr qint64 kSpanSize = qint64(1) << 24;
     // The byte of the lock file the embedded driver's waiting writers mark (above every
     // document's byte and turn's span).
     static constexpr qint64 kWaiterByte = qint64(1) << 62;
     enum class Mode { Exclusive, Shared };
+    // The runs a span is asked within hold some of its positions in a weaker mode.
+    class WithinWeaker : public std::exception {
+    public:
+        const char *what() const noexcept override { return "held within the chain in a weaker mode"; }
+    };
     static std::unique_ptr<DocumentLock> tryAcquireSpan(Connection &connection, const QString &database,
         const QString &key, qint64 xFirst, qint64 xLast, Mode xMode = Mode::Exclusive,
         const QList<const void *> &xRuns = {});

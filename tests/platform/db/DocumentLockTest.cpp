@@ -67,13 +67,15 @@ TEST_F(DocumentLockTest, SharedOnlyWithARunCalledFromTheHolder)
     EXPECT_TRUE(take({ &other }));
 }
 
-// A turn's span is shared by the same rule: a run called from within the holder gets it
-// where it covers the positions asked in a mode at least as strong; elsewhere a span is a
-// holder of its own, refused where it overlaps.
+// A turn's span is shared by the same rule: a run called from within the holder (at any
+// depth) shares the positions it holds in a mode at least as strong and takes those it
+// does not hold; where the holder's mode is weaker the ask is refused at once (it would
+// wait for its own caller); elsewhere a span is a holder of its own, refused where it
+// overlaps.
 TEST_F(DocumentLockTest, ASpanIsSharedWithARunCalledFromItsHolderWhereItCoversIt)
 {
     using Mode = DocumentLock::Mode;
-    const int caller = 0, chained = 0;
+    const int caller = 0, chained = 0, deeper = 0;
     const auto span = [this](qint64 xFirst, qint64 xLast, Mode xMode, const QList<const void *> &xRuns) {
         return DocumentLock::tryAcquireSpan(
             connection, u"DEMO"_s, u"vouchers"_s, xFirst, xLast, xMode, xRuns);
@@ -89,8 +91,10 @@ TEST_F(DocumentLockTest, ASpanIsSharedWithARunCalledFromItsHolderWhereItCoversIt
     } cases[] = {
         { "within, exclusive", 11, 12, Mode::Exclusive, { &chained, &caller }, true },
         { "within, shared", 10, 10, Mode::Shared, { &chained, &caller }, true },
-        { "past its last month", 12, 13, Mode::Exclusive, { &chained, &caller }, false },
+        { "past its last month, the rest taken", 12, 13, Mode::Exclusive, { &chained, &caller }, true },
+        { "two deep", 9, 11, Mode::Shared, { &deeper, &chained, &caller }, true },
         { "not called from it", 11, 11, Mode::Shared, { &chained }, false },
+        { "beside it, called from it", 13, 13, Mode::Exclusive, { &chained, &caller }, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +105,9 @@ TEST_F(DocumentLockTest, ASpanIsSharedWithARunCalledFromItsHolderWhereItCoversIt
     auto read = span(10, 12, Mode::Shared, { &caller });
     ASSERT_TRUE(read);
     EXPECT_TRUE(span(10, 12, Mode::Shared, { &chained, &caller }));
-    EXPECT_FALSE(span(10, 12, Mode::Exclusive, { &chained, &caller }));
+    EXPECT_THROW(span(12, 14, Mode::Exclusive, { &deeper, &chained, &caller }), DocumentLock::WithinWeaker);
+    // The months beside a shared hold are taken, alone.
+    EXPECT_TRUE(span(13, 14, Mode::Exclusive, { &chained, &caller }));
 }
 
 // Locks of different keys never wait for each other, a document's or a turn's; spans of
