@@ -569,6 +569,26 @@ TEST_F(ProgramStart, AnUnattendedWaitIsToldOnceAndEndsAtItsLimit)
     EXPECT_TRUE(waited.err.contains(u"等待 TAXPB02 結束已 1 秒, 放棄執行!"_s)) << waited.err.toStdString();
 }
 
+// A mark another company's run left years ago holds none of this company's jobs of this
+// month: the cashier and sales returns' allowances and an allowance upload end as they do
+// without it.
+TEST_F(ProgramStart, AStaleMarkOfAnotherCompanyHoldsNoJobOfThisMonth)
+{
+    execute(u"DEMO"_s,
+        u"INSERT INTO TAXMCRUN (JOB,MC001,FIRSTM,LASTM) VALUES ('TAXPB02','S001','201901','201901')"_s);
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    const QString days = today + u"～"_s + today;
+    const QStringList jobs { u"TAXPB111,EXECUTE,,sp01="_s + days, u"TAXPB115,EXECUTE,,sp01="_s + days,
+        u"TAXPB100,EXECUTE,,rgMC007="_s + days + u"||edPathXML="_s + root.path() + u"/b0401"_s };
+    for (const QString &job : jobs) {
+        SCOPED_TRACE(job.toStdString());
+        const ProgramRun ran = run({ u"/A:DEMO,ADMIN,"_s + kPassword, u"/R:"_s + job });
+        ASSERT_TRUE(ran.finished);
+        EXPECT_EQ(ran.exitCode, 0) << ran.err.toStdString() << ran.out.toStdString();
+        EXPECT_FALSE(QString(ran.out + ran.err).contains(u"尚未產生完成"_s)) << ran.err.toStdString();
+    }
+}
+
 // Nor is it readable at the start: stopped at its first step, the program's
 // argument list shows no password, and the login still takes it.
 TEST_F(ProgramStart, PasswordIsBlankedFirstThing)
