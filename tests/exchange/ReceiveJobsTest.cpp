@@ -525,6 +525,51 @@ TEST_F(ReceiveJobsTest, AllowanceConfirmationsOfEitherSide)
     EXPECT_EQ(j->FCommits, 2);
 }
 
+// An answer marks its voucher only where that voucher's company and month are whole: a
+// month another job left half made keeps the answer's file for the next run, with the
+// months and the job named; a mark of another company or month holds nothing.
+TEST_F(ReceiveJobsTest, AnAnswerIsHeldOnlyByItsVouchersHalfMadeMonth)
+{
+    const QString confirm
+        = u"<AllowanceConfirm><AllowanceNumber>1232024030000041</AllowanceNumber><AllowanceDate>20240305"
+          "</AllowanceDate><ReceiveDate>20240306</ReceiveDate><ReceiveTime>07:08:09</ReceiveTime>"
+          "<AllowanceType>2</AllowanceType></AllowanceConfirm>"_s;
+    const QString refusal = u"XXX 期間 202403 (申報公司 C01) 之憑證尚未產生完成(TAXPB02 未執行完畢)"_s;
+    const struct {
+        const char *name;
+        const char16_t *company, *month;
+        bool held;
+    } cases[] = {
+        { "another company's month", u"C02", u"202403", false },
+        { "the company's other month", u"C01", u"202402", false },
+        { "the voucher's month", u"C01", u"202403", true },
+    };
+    for (const bool staged : { false, true })
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(staged ? "TAXPB92, " : "TAXPB134, ") + c.name);
+            dm->ADOConnection1.execute(u"DELETE FROM TAXMCRUN"_s);
+            dm->ADOConnection1.execute(u"DELETE FROM TAXWC"_s);
+            dm->ADOConnection1.execute(u"UPDATE TAXMC SET MC273='',MC274=''"_s);
+            dm->ADOConnection1.execute(u"INSERT INTO TAXMCRUN (JOB,MC001,FIRSTM,LASTM) VALUES ('TAXPB02','"_s
+                + QString::fromUtf16(c.company) + u"','"_s + QString::fromUtf16(c.month) + u"','"_s
+                + QString::fromUtf16(c.month) + u"')"_s);
+            put(u"1.XML"_s, confirm);
+            std::unique_ptr<BatchJob> j;
+            if (staged)
+                j = run(std::make_unique<TAXPB92Job>(dm.get()));
+            else
+                j = receive(u"TAXPB134"_s);
+            EXPECT_EQ(j->resultText().contains(refusal), c.held) << j->resultText().toStdString();
+            EXPECT_EQ(column(u"SELECT COUNT(*) FROM TAXMC WHERE MC274='07:08:09'"_s),
+                QStringList { c.held ? u"0"_s
+                        : staged     ? u"2"_s
+                                     : u"1"_s });
+            // A file held stays for the next run.
+            EXPECT_EQ(files(recv), c.held ? QStringList { u"1.XML"_s } : QStringList {});
+            QFile::remove(recv + u"/1.XML"_s);
+        }
+}
+
 // The default folders of the ancestor's codes lie on the Turnkey share once the
 // site names its host; before that nothing is stored.
 TEST_F(ReceiveJobsTest, DefaultFoldersOnTheTurnkeyShare)
