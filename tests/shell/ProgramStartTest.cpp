@@ -678,8 +678,8 @@ TEST(SingleInstanceKey, OnePerUserAndInstallation)
 // marked: TAXPB03 over it is refused. A scheduler's stop (SIGTERM) to the next: the run ends as a stop
 // between two documents, its result naming the signal (on its output and in the message log) and exit code 4;
 // no document is half written. The month stands marked: TAXPB03's media file and TAXPB06's return over it are
-// refused naming the month and TAXPB02, and write nothing; the rerun of TAXPB02 clears the mark, and TAXPB03
-// then makes its file.
+// refused naming the month, the company and TAXPB02, and write nothing; the reruns of TAXPB02 company by
+// company clear each company's mark, and TAXPB03 then makes DEMO's file.
 TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUntilTheRerun)
 {
     const QString month = qntest::multiply(databaseFile(u"DEMO"_s), 1, 1);
@@ -774,18 +774,26 @@ TEST_F(ProgramStart, ASignalledRunStopsWithItsRecordAndItsMonthRefusesOutputsUnt
         const ProgramRun refused = run({ login, output });
         ASSERT_TRUE(refused.finished);
         EXPECT_EQ(refused.exitCode, 4) << refused.err.toStdString();
-        EXPECT_TRUE(
-            refused.err.contains(u"期間 "_s + month) && refused.err.contains(u"請先重新執行 TAXPB02"_s))
+        EXPECT_TRUE(refused.err.contains(u"期間 "_s + month + u" (申報公司 DEMO) "_s)
+            && refused.err.contains(u"請先重新執行 TAXPB02"_s))
             << refused.err.toStdString() << refused.out.toStdString();
     }
     EXPECT_FALSE(QFile::exists(install() + u"/MyData/SIGNAL.TET"_s));
 
-    const ProgramRun rerun = run({ login, pb02 });
-    EXPECT_EQ(rerun.exitCode, 0) << rerun.err.toStdString();
-    EXPECT_GT(count(written), atTheStop);
-    EXPECT_EQ(count(u"SELECT COUNT(*) FROM TAXMCRUN"_s), 0);
+    // The run over every company marked each company's month: the rerun company by company
+    // makes each whole again, DEMO's media file made before S001 is rerun.
+    const QString marksOf = u"SELECT COUNT(*) FROM TAXMCRUN WHERE MC001='%1'"_s;
+    EXPECT_EQ(count(marksOf.arg(u"S001"_s)), 1);
+    const ProgramRun demo = run({ login, pb02 + u"||sp01=DEMO"_s });
+    EXPECT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    EXPECT_EQ(count(marksOf.arg(u"DEMO"_s)), 0);
+    EXPECT_EQ(count(marksOf.arg(u"S001"_s)), 1);
     const ProgramRun made = run({ login, pb03 });
     EXPECT_EQ(made.exitCode, 0) << made.err.toStdString() << made.out.toStdString();
+    const ProgramRun store = run({ login, pb02 + u"||sp01=S001"_s });
+    EXPECT_EQ(store.exitCode, 0) << store.err.toStdString();
+    EXPECT_GT(count(written), atTheStop);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM TAXMCRUN"_s), 0);
 }
 
 // TAXPB02 rewriting a month of many documents and TAXPB03 making its media file of the
