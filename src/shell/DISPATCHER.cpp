@@ -4,6 +4,7 @@
 #include "controls/EditControls.h"
 #include "core/CallWork.h"
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
@@ -442,6 +443,17 @@ void TfrmDispatcher::watchJob(BatchJob *xJob)
     }
     m_pump = std::make_unique<plat::db::StatementPump>([this] { pumpWindow(); }, kDispatcherPumpMs);
     xJob->OnResultLine = [this](const QString &xLine) { addResult(xLine); };
+    // A job that allows no stop between its steps is offered one while it waits (for
+    // another run's turn, another's lock): otherwise the button says why it is not.
+    const auto offerStop = [this](bool xWaiting) {
+        const bool stops = m_job && (xWaiting || m_job->AllowStop);
+        btnStop->setEnabled(stops);
+        btnStop->setToolTip(stops ? QString()
+                                  : LangText(u"此作業執行中不能停止(等待其他作業或資料庫鎖定時可停止)"_s,
+                                      u"This job cannot stop while it works (it can while it waits)"_s));
+    };
+    offerStop(false);
+    xJob->OnWaitingTurn = offerStop;
     // Between its steps the window takes its input: "停止", and another form's 執行
     // (refused while the run goes on).
     xJob->OnIdle = [this] {

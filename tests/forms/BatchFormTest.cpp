@@ -341,6 +341,7 @@ TEST_F(BatchForm, AnotherWindowsExecuteDuringARunIsRefusedNamingIt)
             QApplication::sendEvent(other.get(), &key);
         }
     };
+    ASSERT_NE(other->PageControl1->currentWidget(), other->tsResult);
     running->DoExecuteBatch(true, false);
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
     EXPECT_EQ(running->test().FRollBacks, 0) << running->resultText().toStdString();
@@ -348,6 +349,7 @@ TEST_F(BatchForm, AnotherWindowsExecuteDuringARunIsRefusedNamingIt)
     EXPECT_TRUE(
         other->resultText().contains(u"另一個作業正在執行中(測試批次(JOBT01)), 請待其結束後再執行!"_s))
         << other->resultText().toStdString();
+    EXPECT_EQ(other->PageControl1->currentWidget(), other->tsResult) << "the refusal is in front";
     EXPECT_TRUE(other->btnExecute->isEnabled());
 }
 

@@ -21,6 +21,7 @@
 #include "shell/SYSAI85.h"
 #include "shell/SYSPQ80.h"
 #include "support/LoopbackSmtpServer.h"
+#include "support/OtherWriter.h"
 #include "support/SmallFileSystem.h"
 #include "support/WaitBound.h"
 
@@ -161,7 +162,31 @@ public:
     static inline std::function<void(int)> onStep;
 };
 
+// Writes a row in each of two steps and allows no stop between them.
+class DJOBKEEPJob : public FreeRouteJob {
+public:
+    explicit DJOBKEEPJob(TdmBase *xDm) : FreeRouteJob(xDm)
+    {
+        AllowStop = false;
+        IsReBuildSQL = false;
+    }
+    void FreeBatch() override
+    {
+        int step = 0;
+        DoOtherBatchInSteps([this, &step](bool &xMore) {
+            JustDoSQL(&qryTemp, u"INSERT INTO JOBLOG (ID) VALUES (:ID)"_s,
+                QVariantList { QVariant(u"KEEP"_s + QString::number(step)) }, 0, true);
+            if (onStep)
+                onStep(step);
+            xMore = ++step < 2;
+            return true;
+        });
+    }
+    static inline std::function<void(int)> onStep;
+};
+
 QN_REGISTER_JOB(DJOBOKJob, "DJOBOK")
+QN_REGISTER_JOB(DJOBKEEPJob, "DJOBKEEP")
 QN_REGISTER_JOB(DJOBSTEPSJob, "DJOBSTEPS")
 QN_REGISTER_JOB(DJOBBIGJob, "DJOBBIG")
 QN_REGISTER_JOB(DJOBERRJob, "DJOBERR")
@@ -366,6 +391,63 @@ TEST_F(Dispatcher, ARowRunsWithTheWindowAliveItsLinesAndAStop)
     EXPECT_TRUE(form->resultText().contains(u"使用者中斷執行!"_s)) << form->resultText().toStdString();
     EXPECT_FALSE(form->btnStop->isVisible());
     EXPECT_EQ(column(u"SELECT KA006 FROM ##SYSKA WHERE KA004='DJOBSTEPS'"_s), QStringList { u"9"_s });
+}
+
+// A row whose job allows no stop between its steps: 停止 is disabled while it works, saying
+// why; another process takes the write lock after its first step and keeps it, and while the
+// second step waits for it 停止 is offered and ends the wait and the row (the waiting step
+// wrote nothing), the lock never let go meanwhile; the row ends as stopped with its error.
+TEST_F(Dispatcher, TheStopOfARowThatAllowsNoneEndsItsWaitForAnotherProcesssLock)
+{
+    glb.glb.ExeFile = u"VAZEDADAZOV2"_s; // no polling of its own
+    dm->SysConnection.execute(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('DJOBKEEP','測試DJOBKEEP')"_s);
+    queue(u"20240305"_s, u"0900"_s, u"DJOBKEEP"_s);
+    qntest::ScopedLockWait lockWait(dm->ADOConnection1, 600000);
+    qntest::OtherProcessLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+    auto form = dispatcher();
+    form->show();
+    bool disabledWhileWorking = false, offered = false, heldAtTheEnd = false;
+    QString reason;
+    DJOBKEEPJob::onStep = [&](int xStep) {
+        if (xStep != 0)
+            return;
+        disabledWhileWorking = form->btnStop->isVisible() && !form->btnStop->isEnabled();
+        reason = form->btnStop->toolTip();
+    };
+    const auto cleared = qScopeGuard([] { DJOBKEEPJob::onStep = {}; });
+    WaitBound bound("the stop to end the row's wait for the other process's lock", 30);
+    // Between the steps (the job's first look at the window's events) the other process
+    // takes the lock; within the second step's wait a click on the offered 停止.
+    const auto formsOnJob = form->queue().OnJob;
+    form->queue().OnJob = [&, formsOnJob](BatchJob *xJob) {
+        formsOnJob(xJob);
+        if (!xJob)
+            return;
+        const auto formsIdle = xJob->OnIdle;
+        xJob->OnIdle = [&, formsIdle] {
+            if (!other.held() && !offered) {
+                EXPECT_TRUE(other.hold());
+            }
+            if (!offered && form->btnStop->isEnabled() && form->resultText().contains(u"等待其釋放"_s)) {
+                offered = true;
+                form->btnStop->trigger();
+            }
+            if (bound.passed())
+                other.release();
+            formsIdle();
+        };
+    };
+    form->btnDoItClick();
+    heldAtTheEnd = other.held();
+    bound.done();
+    other.release();
+    EXPECT_TRUE(disabledWhileWorking);
+    EXPECT_TRUE(reason.contains(u"不能停止"_s)) << reason.toStdString();
+    EXPECT_TRUE(offered) << form->resultText().toStdString();
+    EXPECT_TRUE(heldAtTheEnd) << "the lock's release, not the stop, ended the wait";
+    EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList { u"KEEP0"_s });
+    EXPECT_TRUE(form->resultText().contains(u"使用者中斷執行!"_s)) << form->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT KA006 FROM ##SYSKA WHERE KA004='DJOBKEEP'"_s), QStringList { u"9"_s });
 }
 
 TEST_F(Dispatcher, ARowTakenElsewhereIsNotRun)
