@@ -177,6 +177,7 @@ TEST_F(DemoFilingTest, TheVoucherMediaFormShowsTheLinesOfTheFileItPlaced)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << job->Filename.toStdString();
     // The path the form shows is the file's, as this system writes paths.
     EXPECT_EQ(before, plat::paths::toLocal(job->Filename));
+    EXPECT_EQ(f->ed06->text(), QFileInfo(before).fileName());
     EXPECT_TRUE(before.contains(month)) << before.toStdString();
     EXPECT_EQ(f->lbl08->text(), plat::paths::toLocal(job->Filename));
     QStringList lines;

@@ -98,7 +98,10 @@ TfrmTAXPB03::TfrmTAXPB03(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
     lbl08 = new QLabel(ts01);
     lbl08->setObjectName(u"lbl08"_s);
     lbl08->setStyleSheet(u"color: red"_s);
-    more->addRow(new QLabel(u"[注意]檔案存放路徑為:"_s, ts01), lbl08);
+    // The path on a row of its own below its caption: a long one is not cut.
+    more->addRow(new QLabel(u"[注意]檔案存放路徑為:"_s, ts01));
+    lbl08->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    more->addRow(lbl08);
     btnMC006 = new QPushButton(u"修正流水號"_s, ts01);
     btnMC006->setObjectName(u"btnMC006"_s);
     btnMC006->setToolTip(u"當流水號有Axxx.. 按此紐後,再按[執行]"_s);
@@ -177,7 +180,7 @@ void TfrmTAXPB03::setPath(bool xTyping)
     ZtStoredValue(vt_YYMM, plat::trim(sp02->edB->text()), month);
     if (!static_cast<TAXPB03Job *>(Job())->MediaFile(company, month, file))
         return;
-    ed06->setText(QFileInfo(file).fileName());
+    ed06->setText(QFileInfo(plat::paths::toLocal(file)).fileName());
     // Without a to-month (the run refuses it) the data folder stands for the month's.
     lbl08->setText(plat::paths::toLocal(month.isEmpty() ? Glb->MyDataPath : file));
 }
