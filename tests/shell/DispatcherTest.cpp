@@ -4,6 +4,7 @@
 // over the application server.
 #include "data/DataModuleFixture.h"
 
+#include "controls/DBGrid.h"
 #include "controls/EditControls.h"
 #include "core/CallWork.h"
 #include "core/Global.h"
