@@ -18,6 +18,7 @@ QN_PACKAGES=(
   p7zip-full
   poppler-utils
   fonts-wqy-microhei
+  xvfb
 )
 
 # What running the program needs beyond building and testing it: xvfb-run

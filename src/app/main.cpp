@@ -102,8 +102,14 @@ int run(const QString &started, bool screen)
     // which then ends the program.
     TdmBase::programEnd = [] {};
     TfrmEINVMain window;
-    if (!window.FormCreate() || !window.Running)
+    if (!window.FormCreate() || !window.Running) {
+        // A signal that ended the start (its login dialog closed) ends it as the signal
+        // does; a run's own exit code stands.
+        const QVariant set = qApp->property("qnExitCode");
+        if (const int signal = plat::terminationSignal(); signal != 0 && window.ExitCode != 0)
+            return set.isValid() ? set.toInt() : 128 + signal;
         return window.ExitCode;
+    }
     // A called program ("/R:") has run and the window closes; without one, the
     // main window is all that is left, and without a screen nobody can use it.
     if (!screen && !window.TimerClose->isActive()) {

@@ -96,8 +96,24 @@ void TMessageForm::StartCountdown(int seconds)
 
 int TMessageForm::ModalResult() const
 {
+    if (m_answer >= 0)
+        return m_answer;
     const qsizetype at = Buttons.indexOf(qobject_cast<QPushButton *>(clickedButton()));
     return at >= 0 ? Results.at(at) : DefaultResult();
+}
+
+int TMessageForm::EscapeResult() const
+{
+    for (int result : { plat::mrCancel, plat::mrNo, plat::mrOk })
+        if (Results.contains(result))
+            return result;
+    return DefaultResult();
+}
+
+void TMessageForm::AnswerAsEscape()
+{
+    m_answer = EscapeResult();
+    done(0);
 }
 
 TMessageForm *CreateMessageForm(const QString &Msg, plat::DialogType DlgType, const QList<int> &Buttons)

@@ -28,10 +28,16 @@ public:
     // Counts down in the title and closes with the default answer after seconds.
     void StartCountdown(int seconds);
     int Remaining() const { return m_remaining; }
-    // The button pressed, or the default answer when the form closed otherwise.
+    // The button pressed, the answer it was closed with (AnswerAsEscape), or the default
+    // answer when the form closed otherwise.
     int ModalResult() const;
+    // The answer Esc gives (Cancel, else No, else OK).
+    int EscapeResult() const;
+    // Closes the form with the answer Esc gives (a termination signal's).
+    void AnswerAsEscape();
 
 private:
+    int m_answer = -1;
     QString m_title;
     QTimer *m_countdown = nullptr;
     int m_remaining = 0;

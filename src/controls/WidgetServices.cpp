@@ -5,9 +5,11 @@
 
 #include "core/Global.h"
 #include "core/Messages.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +56,24 @@ public:
     OpenBox &operator=(const OpenBox &) = delete;
 };
 
+// How often a box looks for a termination signal while it waits.
+constexpr int kSignalLookMs = 100;
+
+// The dialog is closed as xClose says once a termination signal is noted: a box shown
+// within a run would otherwise hold the run, and the program's end that waits for it.
+void closeOnSignal(QDialog *xDialog, std::function<void()> xClose)
+{
+    auto *timer = new QTimer(xDialog);
+    timer->setInterval(kSignalLookMs);
+    QObject::connect(timer, &QTimer::timeout, xDialog, [timer, xClose = std::move(xClose)] {
+        if (plat::terminationSignal() == 0)
+            return;
+        timer->stop();
+        xClose();
+    });
+    timer->start();
+}
+
 } // namespace
 
 bool MessageBoxOpen()
@@ -72,6 +93,14 @@ int DialogMessageService::show(const plat::MessageRequest &request)
     // freed meanwhile is not followed by a second delete.
     const QPointer<TMessageForm> form(CreateMessageForm(request));
     const auto release = qScopeGuard([&form] { delete form.data(); });
+    // Once the program is told to end, a box is answered as Esc would (Cancel, else No),
+    // shown or not.
+    if (plat::terminationSignal() != 0)
+        return form->EscapeResult();
+    closeOnSignal(form, [form] {
+        if (form)
+            form->AnswerAsEscape();
+    });
     // No border icons: the buttons (or Esc) answer.
     form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     if (request.left >= 0 || request.top >= 0) {
@@ -98,6 +127,9 @@ bool DialogMessageService::input(const QString &caption, const QString &prompt, 
     dialog.setTextValue(value);
     dialog.setOkButtonText(LangText(u"確定"_s, u"OK"_s));
     dialog.setCancelButtonText(LangText(u"取消"_s, u"Cancel"_s));
+    if (plat::terminationSignal() != 0)
+        return false;
+    closeOnSignal(&dialog, [&dialog] { dialog.reject(); });
     const OpenBox open;
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -110,6 +142,9 @@ bool DialogMessageService::editRichText(const QString &subject, QString &text)
     TfrmDBRichEdit form(QApplication::activeWindow());
     form.setWindowTitle(form.windowTitle() + u"--"_s + subject);
     form.setRtf(text);
+    if (plat::terminationSignal() != 0)
+        return false;
+    closeOnSignal(&form, [&form] { form.reject(); });
     const OpenBox open;
     if (form.exec() != QDialog::Accepted)
         return false;

@@ -303,7 +303,12 @@ bool TfrmBatch::DoExecuteBatch(bool xClearResult, bool)
         if (std::exchange(m_closeAfterRun, false))
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
-    return job.Execute(xClearResult);
+    // Another run going on refuses this one with a line: shown where the clerk looks.
+    const bool another = !BatchJob::RunInProgress().isEmpty();
+    const bool ran = job.Execute(xClearResult);
+    if (!ran && another)
+        PageControl1->setCurrentWidget(tsResult);
+    return ran;
 }
 
 namespace {

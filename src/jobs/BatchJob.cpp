@@ -163,6 +163,7 @@ bool BatchJob::Execute(bool xClearResult)
     m_running = true;
     m_stopRequested = false;
     m_stopSaid = false;
+    m_stopTaken = false;
     m_working = false;
     m_endedEarly = false;
     m_lockWait.reset();

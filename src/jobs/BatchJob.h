@@ -114,8 +114,8 @@ public:
     std::function<void()> OnIdle; // between rows, and at each step of a wait
     std::function<void()> OnConditionsAccepted; // the run got past its conditions
     // True while the run waits for another run over its months, or for another's lock
-    // before its work (a stop ends it there, whether or not the job allows one later),
-    // false once the wait is over.
+    // (a stop ends it there, whether or not the job allows one between its steps), false
+    // once the wait is over (a wait for a lock within the work: once the work goes on).
     std::function<void(bool)> OnWaitingTurn;
 
     // ----- running
@@ -138,7 +138,8 @@ public:
     // The refusal of another run while one goes on (naming it), or empty.
     static QString RunInProgressRefusal();
     // False for a job whose rows depend on work done before them in the same
-    // run: it is not stopped between rows and its form offers no stop.
+    // run: it is not stopped between rows, and its form offers a stop only while the
+    // run waits (for another run's turn, or another's lock, which any stop ends).
     bool AllowStop = true;
     bool IsRunning() const { return m_running; }
     // A run from a form, on the window's thread, while the window keeps handling
@@ -405,9 +406,10 @@ private:
     //
     // A stop is the user's (RequestStop: "停止", a closed window) or a termination signal.
     // A signal ends any run wherever it is heard. The user's ends a run within a wait
-    // before its work (its turn, the marks, the site parameters), and within its work
-    // only where the job allows one (AllowStop): between two documents or steps, or
-    // within a wait for another's lock. A run ends too when its turn is lost (turnHeld).
+    // before its work (its turn, the marks, the site parameters) and within any wait for
+    // another's lock, in its work too, whatever the job; between two documents or steps
+    // only where the job allows one (AllowStop). A run ends too when its turn is lost
+    // (turnHeld).
     // A stopped run says so once ("使用者中斷執行!" a warning, "收到 SIGTERM 信號,
     // 中斷執行!" an error), keeps what it committed, leaves its rewritten months marked
     // (turnEnded), and a document given up within its wait is an error, not a failure.
@@ -416,8 +418,8 @@ public:
     // another process's lock on the database and the run's record's (said past
     // kSayAfterMs, from within SQLite's busy handler, where no statement may run). At
     // each step the window has its turn (OnIdle); a signal ends any wait at once, the
-    // user's stop a turn's (which holds nothing) and a lock's where it stops the run
-    // (stopsHere), the record's only a signal; an unattended run's wait ends at its limit
+    // user's stop a turn's and a lock's (neither holds anything of the run's; a lock's
+    // ends the run), the record's only a signal; an unattended run's wait ends at its limit
     // (UnattendedWaitSeconds).
     class QN_CORE_EXPORT Wait {
     public:
@@ -463,8 +465,10 @@ protected:
 private:
     bool m_stopRequested = false;
     bool m_stopSaid = false;
-    bool m_working = false; // the route runs: the user's stop needs AllowStop
-    bool m_stopOffered = false; // OnWaitingTurn(true) told by a wait for a lock before the work
+    // The user's stop ended a wait for another's lock: the run ends, whatever AllowStop says.
+    bool m_stopTaken = false;
+    bool m_working = false; // the route runs: the user's stop between steps needs AllowStop
+    bool m_stopOffered = false; // OnWaitingTurn(true) told by a wait for another's lock
     // The stop offered for a wait before the work is taken back (OnWaitingTurn(false)).
     void stopOfferEnds();
     // The walk, or work in steps (DoOtherBatchInSteps), ended before its end: the run's

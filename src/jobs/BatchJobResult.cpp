@@ -25,8 +25,9 @@ void BatchJob::finishRun()
     m_finishing = true;
     m_recordWait.reset();
     const auto finished = qScopeGuard([this] { m_finishing = false; });
-    // A job's own loop that ended on a signal says so here if it did not.
-    if (plat::terminationSignal() != 0)
+    // A job's own loop that ended on a signal (or a wait ended on a stop) says so here if
+    // it did not.
+    if (plat::terminationSignal() != 0 || m_stopTaken)
         sayStopped();
     const QString conditions = ConditionText();
     if (!conditions.isEmpty())

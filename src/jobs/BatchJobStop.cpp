@@ -30,15 +30,19 @@ bool BatchJob::StopRequested() const
 
 bool BatchJob::stopsHere(bool xSay)
 {
-    const bool stops = plat::terminationSignal() != 0 || (m_stopRequested && (AllowStop || !m_working));
+    const bool stops
+        = plat::terminationSignal() != 0 || m_stopTaken || (m_stopRequested && (AllowStop || !m_working));
     if (stops && xSay)
         sayStopped();
+    // The stop offered for a wait within the work is taken back once the work goes on.
+    if (!stops && m_working)
+        stopOfferEnds();
     return stops;
 }
 
 bool BatchJob::runStopped() const
 {
-    return m_stopSaid || plat::terminationSignal() != 0 || (m_stopRequested && AllowStop);
+    return m_stopSaid || m_stopTaken || plat::terminationSignal() != 0 || (m_stopRequested && AllowStop);
 }
 
 void BatchJob::stopOfferEnds()
@@ -94,8 +98,8 @@ bool BatchJob::Wait::goesOn(qint64 xWaitedMs)
             unattendedTold().append(m_line);
         }
     }
-    // Before the work any stop ends a wait for another's lock: the form offers it.
-    if (m_kind == Kind::Lock && !m_job.m_working && m_job.OnWaitingTurn) {
+    // Any stop ends a wait for another's lock, before the work or within it: the form offers it.
+    if (m_kind == Kind::Lock && m_job.OnWaitingTurn) {
         m_job.OnWaitingTurn(true);
         m_job.m_stopOffered = true;
     }
@@ -109,7 +113,12 @@ bool BatchJob::Wait::goesOn(qint64 xWaitedMs)
             m_job.sayStopped();
         break;
     case Kind::Lock:
-        m_stopped = m_job.stopsHere(false);
+        // The wait holds nothing of the run's: the user's stop ends it in any job, and
+        // the run with it (a job that allows no stop between its steps too). Said once
+        // out of SQLite's handler, by the next stopsHere or the run's end.
+        m_stopped = m_job.StopRequested();
+        if (m_stopped && plat::terminationSignal() == 0)
+            m_job.m_stopTaken = true;
         break;
     case Kind::Record:
         m_stopped = plat::terminationSignal() != 0;

@@ -217,6 +217,9 @@ bool BatchJob::DoOtherBatchInSteps(const std::function<bool(bool &)> &xStep, Ste
     if (!m_lockWaitGivenUp)
         ++FRollBacks;
     addResult(u"XXX DoOtherBatch RollBack !!"_s + why);
+    // A step given up within its wait on a stop ends the run: the stop said after it.
+    if (m_lockWaitGivenUp)
+        stopsHere();
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "controls/EditControls.h"
 #include "core/CallWork.h"
 #include "core/Global.h"
+#include "core/Messages.h"
 #include "core/TextUtils.h"
 #include "data/dmBase.h"
 #include "forms/FormRegistry.h"
@@ -31,13 +32,18 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -161,8 +167,31 @@ void TfrmDispatcher::buildPages()
         if (m_job)
             m_job->RequestStop();
     });
-    if (auto *root = qobject_cast<QVBoxLayout *>(layout()))
+    // The row that runs, below the pages.
+    pnlRun = new QWidget(this);
+    pnlRun->setObjectName(u"pnlRun"_s);
+    auto *runLayout = new QVBoxLayout(pnlRun);
+    runLayout->setContentsMargins(0, 0, 0, 0);
+    auto *runTitle = new QHBoxLayout;
+    lblRun = new QLabel(pnlRun);
+    lblRun->setObjectName(u"lblRun"_s);
+    pbRun = new QProgressBar(pnlRun);
+    pbRun->setObjectName(u"pbRun"_s);
+    pbRun->setVisible(false);
+    runTitle->addWidget(lblRun);
+    runTitle->addWidget(pbRun, 1);
+    runLayout->addLayout(runTitle);
+    meRun = new QPlainTextEdit(pnlRun);
+    meRun->setObjectName(u"meRun"_s);
+    meRun->setReadOnly(true);
+    meRun->setMaximumBlockCount(1000);
+    meRun->setFixedHeight(meRun->fontMetrics().lineSpacing() * 6 + 2 * meRun->frameWidth() + 8);
+    runLayout->addWidget(meRun);
+    pnlRun->setVisible(false);
+    if (auto *root = qobject_cast<QVBoxLayout *>(layout())) {
         root->insertWidget(0, tools);
+        root->insertWidget(root->indexOf(PageControl1) + 1, pnlRun);
+    }
 
     // Conditions
     auto *form = new QFormLayout;
@@ -267,6 +296,49 @@ void TfrmDispatcher::FormShow()
         PageControl1Change();
     } catch (const plat::Abort &) {
     }
+    // Opened on the desktop or in the main window: as large as its tabs and due list want, within either.
+    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QMdiArea *area = frame ? frame->mdiArea() : nullptr;
+    const QSize border
+        = frame ? frame->size() - size() : (isWindow() ? frameGeometry().size() - size() : QSize());
+    QSize room = area ? area->viewport()->size() : screen()->availableGeometry().size();
+    // A window not yet placed has no frame: its title bar's room is kept.
+    room -= border.isValid() && !border.isEmpty() ? border : QSize(16, 48);
+    const QSize wanted = defaultSize(room);
+    if (frame)
+        frame->resize(frame->size() + (wanted - size()));
+    else if (isWindow())
+        resize(wanted);
+}
+
+QSize TfrmDispatcher::defaultSize(const QSize &xRoom) const
+{
+    const auto across = [](const QLayout *xLayout) {
+        return xLayout ? xLayout->contentsMargins().left() + xLayout->contentsMargins().right() : 0;
+    };
+    // The due list whole: its row titles, its columns, its frame and a vertical scroll bar.
+    const QHeaderView *rows = grdResult->verticalHeader();
+    const int list = (rows->isHidden() ? 0 : rows->sizeHint().width())
+        + grdResult->horizontalHeader()->length() + 2 * grdResult->frameWidth()
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // The page's frame within the tabs.
+    const int pane = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+    const int pages
+        = std::max(list + across(tsResult->layout()), PageControl1->tabBar()->sizeHint().width()) + pane;
+    const int width = pages + across(layout());
+    const int height = std::max(sizeHint().height(), 640);
+    return QSize(std::min(width, xRoom.width()), std::min(height, xRoom.height()));
+}
+
+void TfrmDispatcher::fitDueColumns()
+{
+    QHeaderView *columns = grdResult->horizontalHeader();
+    grdResult->resizeColumnsToContents();
+    // A long value (the options, a mail address) is cut: its row's options stand beside the list.
+    const int widest = fontMetrics().horizontalAdvance(u'0') * 24;
+    for (int i = 0; i < columns->count(); ++i)
+        if (columns->sectionSize(i) > widest)
+            columns->resizeSection(i, widest);
 }
 
 void TfrmDispatcher::prepareLists()
@@ -304,6 +376,8 @@ bool TfrmDispatcher::OpenList(TADOQuery *xList)
     if (!RunSQL(xList, timed ? QVariantList { dispatch::nowDT() } : QVariantList {}, 0, true))
         return false;
     SetStatusPanel(1, QString::number(xList->recordCount()));
+    if (xList == &qryDue)
+        fitDueColumns();
     if (xList == &qryWait || xList == &qryMain || xList == &qrySYSSE)
         SetMyDisplayLabel(xList, SQLDisplay);
     if (xList->afterScroll)
@@ -431,17 +505,55 @@ bool TfrmDispatcher::runInQueue(const std::function<bool()> &xRun)
 
 void TfrmDispatcher::watchJob(BatchJob *xJob)
 {
+    const BatchJob *ended = m_job;
     m_job = xJob;
     btnStop->setVisible(xJob != nullptr);
     m_pump.reset();
+    pbRun->setVisible(false);
+    // The row's job by its code and caption, as a refused run names it.
+    const auto named = [](const BatchJob *xRun) {
+        return xRun->Caption.contains(u'(' + xRun->PRID + u')')
+            ? plat::trim(xRun->Caption)
+            : plat::trim(xRun->PRID + u' ' + xRun->Caption);
+    };
     if (!xJob) {
+        // Its lines stay in front until the next row.
+        if (ended)
+            lblRun->setText(LangText(u"執行結束: "_s, u"Ended: "_s) + named(ended));
         // A row of the timer's: the form asked to close meanwhile closes now.
         if (!m_inJob && std::exchange(m_closeAfterRun, false))
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
+    lblRun->setText(LangText(u"執行中: "_s, u"Running: "_s) + named(xJob));
+    meRun->clear();
+    pnlRun->setVisible(true);
     m_pump = std::make_unique<plat::db::StatementPump>([this] { pumpWindow(); }, kDispatcherPumpMs);
-    xJob->OnResultLine = [this](const QString &xLine) { addResult(xLine); };
+    xJob->OnResultLine = [this](const QString &xLine) {
+        addResult(xLine);
+        meRun->appendPlainText(xLine);
+    };
+    // The steps counted: beside the row's sign of life for other dispatchers, a bar.
+    xJob->OnProgress = [this, beat = xJob->OnProgress](int xValue, int xMax) {
+        if (beat)
+            beat(xValue, xMax);
+        pbRun->setVisible(xMax >= 0);
+        if (xMax >= 0) {
+            pbRun->setRange(0, xMax);
+            pbRun->setValue(xValue);
+        }
+    };
+    // A job that allows no stop between its steps is offered one while it waits (for
+    // another run's turn, another's lock): otherwise the button says why it is not.
+    const auto offerStop = [this](bool xWaiting) {
+        const bool stops = m_job && (xWaiting || m_job->AllowStop);
+        btnStop->setEnabled(stops);
+        btnStop->setToolTip(stops ? QString()
+                                  : LangText(u"此作業執行中不能停止(等待其他作業或資料庫鎖定時可停止)"_s,
+                                      u"This job cannot stop while it works (it can while it waits)"_s));
+    };
+    offerStop(false);
+    xJob->OnWaitingTurn = offerStop;
     // Between its steps the window takes its input: "停止", and another form's 執行
     // (refused while the run goes on).
     xJob->OnIdle = [this] {

@@ -23,6 +23,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QTableWidget;
 class TZTBtnEdit;
 
@@ -49,6 +50,16 @@ public:
     QLabel *lblHeld = nullptr;
     // "停止": shown while a row's job runs.
     QAction *btnStop = nullptr;
+    // Below the pages, whichever is in front: the row's job that runs (or ran last), its
+    // progress while it counts its steps, and its lines as they come.
+    QWidget *pnlRun = nullptr;
+    QLabel *lblRun = nullptr;
+    QProgressBar *pbRun = nullptr;
+    QPlainTextEdit *meRun = nullptr;
+
+    // The size the form opens with: its pages' tabs and the due list's columns shown
+    // whole, within xRoom.
+    QSize defaultSize(const QSize &xRoom) const;
 
     // ----- life cycle and lists
     bool Init() override;
@@ -97,6 +108,8 @@ private:
     // and the due list shown again after it; false when nothing ran.
     bool runInQueue(const std::function<bool()> &xRun);
     void showHeld();
+    // The due list's columns as wide as their titles and values, a long value cut.
+    void fitDueColumns();
     // A row's job runs with the window painting (within its statements) and taking its
     // input between its steps: its lines shown, "停止" offered, other runs refused.
     void watchJob(BatchJob *xJob);

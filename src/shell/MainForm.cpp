@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -257,8 +258,15 @@ bool TMainForm::MainLogin(bool xAuto)
         // program with exit code 4, so a script can tell.
         if (runsJob && !CallWork->result && !qApp->property("qnExitCode").isValid())
             qApp->setProperty("qnExitCode", 4);
+        // A run that ended well keeps its code: a termination signal that lands before
+        // the program has ended does not make it a killed run.
+        if (runsJob && CallWork->result && !qApp->property("qnExitCode").isValid())
+            qApp->setProperty("qnExitCode", 0);
         if (runsJob)
             printRunSummary(*CallWork);
+        // A test holds the program here, its run ended, to signal it before it ends.
+        if (runsJob && qEnvironmentVariableIsSet("QN_STOP_AFTER_RUN"))
+            std::raise(SIGSTOP);
         IsAskExit = false;
         TimerClose->start();
     }

@@ -336,6 +336,10 @@ void TAXPB02Job::OnBatchEnter()
     FBatchDone = DoOtherBatchInSteps([this](bool &xMore) { return m_deletion.step(*this, xMore); });
     if (!FBatchDone)
         setQrErrorDescript(u"Delete TAXMC Failure!"_s);
+    // A stop that ended the deletion's wait for another's lock ends the run here: no
+    // document follows (the walk stops before its first).
+    if (!FBatchDone && stopsHere())
+        return;
     if (Fchk05 == u"Y" && !EInvoice())
         dailyReports();
     if (!qryMain.isEmpty()) {

@@ -115,17 +115,22 @@ QString TAXPB03Job::TemporarySerial(int xCounter)
 
 bool TAXPB03Job::setPath(QString &xFile)
 {
+    return MediaFile(Fed13, FToMonth, xFile);
+}
+
+bool TAXPB03Job::MediaFile(const QString &xCompany, const QString &xToMonth, QString &xFile)
+{
     xFile.clear();
-    if (Fed13.isEmpty())
+    if (xCompany.isEmpty())
         return false;
     QVariant found;
-    if (!dm->GetCheckData(nullptr, u"TAXMA"_s, u"V01"_s, QVariantList { Fed13 }, false, found))
+    if (!dm->GetCheckData(nullptr, u"TAXMA"_s, u"V01"_s, QVariantList { xCompany }, false, found))
         return false;
     const QVariantList answer = found.toList();
     if (answer.value(0).toInt() < 1)
         return false;
     const QString number = plat::trim(answer.value(2).toString().left(8));
-    xFile = JoinPath(JoinPath(Glb->MyDataPath, FToMonth), number + u".TXT"_s);
+    xFile = JoinPath(JoinPath(Glb->MyDataPath, xToMonth), number + u".TXT"_s);
     return true;
 }
 

@@ -63,8 +63,11 @@ public:
 
     // The staged route runs when a summary option is checked.
     bool Staged() const;
-    // The folder and file name of the company: false when the company is unknown.
+    // The file of the run's company and to-month (MediaFile): false when the company is unknown.
     bool setPath(QString &xFile);
+    // The file a run for xCompany up to xToMonth (stored, "202612") writes: the business
+    // number's .TXT in the month's folder of the data folder; false when the company is unknown.
+    bool MediaFile(const QString &xCompany, const QString &xToMonth, QString &xFile);
 
     bool ExtractOption() override;
     void MakeMainSQL() override;

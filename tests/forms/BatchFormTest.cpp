@@ -1,11 +1,15 @@
 #include "FormFixture.h"
 
 #include "controls/EditControls.h"
+#include "controls/MessageForms.h"
 #include "forms/FormOptions.h"
 #include "platform/Clock.h"
+#include "platform/MessageService.h"
+#include "platform/TerminationSignals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqliteSession.h"
 #include "support/OtherWriter.h"
+#include "support/WaitBound.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,10 +17,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
+#include <cstdio>
 
 using namespace qntest;
 
@@ -334,6 +341,7 @@ TEST_F(BatchForm, AnotherWindowsExecuteDuringARunIsRefusedNamingIt)
             QApplication::sendEvent(other.get(), &key);
         }
     };
+    ASSERT_NE(other->PageControl1->currentWidget(), other->tsResult);
     running->DoExecuteBatch(true, false);
     EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
     EXPECT_EQ(running->test().FRollBacks, 0) << running->resultText().toStdString();
@@ -341,6 +349,7 @@ TEST_F(BatchForm, AnotherWindowsExecuteDuringARunIsRefusedNamingIt)
     EXPECT_TRUE(
         other->resultText().contains(u"另一個作業正在執行中(測試批次(JOBT01)), 請待其結束後再執行!"_s))
         << other->resultText().toStdString();
+    EXPECT_EQ(other->PageControl1->currentWidget(), other->tsResult) << "the refusal is in front";
     EXPECT_TRUE(other->btnExecute->isEnabled());
 }
 
@@ -465,4 +474,50 @@ TEST_F(BatchForm, TurningToAnotherWindowWhileAStatementRunsStartsNoCheckWithinIt
     EXPECT_EQ(checksInStatement, 0);
     EXPECT_EQ(checks, 1);
     EXPECT_FALSE(refused);
+}
+
+// A termination signal while a run shows a box (on screen): the box closes as its Cancel
+// (or No) answers, the run stops before its next row, and a box asked after the signal
+// is answered so at once, never shown.
+TEST_F(BatchForm, ASignalClosesABoxShownWithinARunAsItsCancelAndTheRunStops)
+{
+    ScopedDialogService dialogs;
+    auto form = job();
+    form->show();
+    const auto forgotten = qScopeGuard([] { plat::noteTerminationSignal(0); });
+    int answer = -1, after = -1;
+    bool shown = false;
+    QElapsedTimer sinceSignal;
+    form->test().onRow = [&](const QString &id) {
+        if (id != u"A")
+            return;
+        whenShown<TMessageForm>([&](TMessageForm *) {
+            shown = true;
+            plat::noteTerminationSignal(SIGTERM);
+            sinceSignal.start();
+        });
+        const auto ask = [](const QString &xText, const QList<int> &xButtons) {
+            plat::MessageRequest request;
+            request.type = plat::DialogType::Confirmation;
+            request.text = xText;
+            request.buttons = xButtons;
+            return plat::messages().show(request);
+        };
+        answer = ask(u"繼續?"_s, { plat::mrYes, plat::mrNo, plat::mrCancel });
+        after = ask(u"再繼續?"_s, { plat::mrYes, plat::mrNo });
+    };
+    {
+        WaitBound bound("the box to close on the signal", 20);
+        form->DoExecuteBatch(true, false);
+    }
+    std::printf(
+        "the run ended %lld ms after the signal\n", sinceSignal.isValid() ? sinceSignal.elapsed() : -1LL);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(answer, plat::mrCancel);
+    EXPECT_EQ(after, plat::mrNo);
+    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
+    EXPECT_TRUE(form->resultText().contains(u"收到 SIGTERM 信號, 中斷執行!"_s))
+        << form->resultText().toStdString();
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(dynamic_cast<TMessageForm *>(widget) && widget->isVisible());
 }

@@ -631,56 +631,56 @@ TEST_F(BatchJobTest, RunsOverOverlappingMonthsTakeTurns)
     EXPECT_EQ(column(u"SELECT COUNT(*) FROM JOBDONE"_s), QStringList { u"3"_s });
 }
 
-// Another's write lock waited for past a few seconds: the run says so, and a stop
-// gives the wait up where the job allows one (the row given up is an error of the run,
-// not a failure; the rest is not run).
+// Another's write lock waited for past a few seconds: the run says so, and a stop gives
+// the wait up in any job, one that allows no stop between its rows too, and ends the run
+// there (the row given up is an error of the run, not a failure; the rest is not run). A
+// stop asked before the work ends a run of either kind with nothing done.
 TEST_F(BatchJobTest, AWaitForAnothersLockIsSaidAndAStopEndsIt)
 {
     // Waits that only the stop (or the lock's release) ends.
     qntest::ScopedLockWait lockWait(dm->ADOConnection1, 600000);
     HeldWriteLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
-    auto j = job();
-    JOBT01Job *run = j.get();
-    const auto holdAfterA = [&other](int done, int max) {
-        if (max >= 0 && done == 1) {
-            EXPECT_TRUE(other.hold());
+    for (const bool allowStop : { true, false }) {
+        SCOPED_TRACE(allowStop ? "a job that allows a stop" : "a job that allows none between rows");
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        auto j = job();
+        j->AllowStop = allowStop;
+        JOBT01Job *run = j.get();
+        j->OnProgress = [&other](int done, int max) {
+            if (max >= 0 && done == 1) {
+                EXPECT_TRUE(other.hold());
+            }
+        };
+        bool offered = false;
+        j->OnWaitingTurn = [&offered](bool xWaiting) { offered = offered || xWaiting; };
+        j->OnIdle = [run] {
+            if (run->resultText().contains(u"等待其釋放"_s))
+                run->RequestStop();
+        };
+        {
+            WaitBound bound(
+                "the stop to end the wait for the other's lock", 60, [&other] { other.release(); });
+            j->Execute();
         }
-    };
-    j->OnProgress = holdAfterA;
-    j->OnIdle = [run] {
-        if (run->resultText().contains(u"等待其釋放"_s))
-            run->RequestStop();
-    };
-    {
-        WaitBound bound("the stop to end the wait for the other's lock", 60, [&other] { other.release(); });
-        j->Execute();
-    }
-    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
-    EXPECT_EQ(j->FRollBacks, 0) << j->resultText().toStdString();
-    EXPECT_GT(j->FErrors, 0) << j->resultText().toStdString();
-    EXPECT_TRUE(j->resultText().contains(u"等待資料庫鎖定時中斷執行"_s)) << j->resultText().toStdString();
-    EXPECT_TRUE(j->resultText().contains(u"使用者中斷執行!"_s)) << j->resultText().toStdString();
-    EXPECT_FALSE(j->calls.contains(u"Before C"_s));
+        other.release();
+        EXPECT_TRUE(offered) << "the stop is offered while the run waits";
+        EXPECT_EQ(column(u"SELECT ID FROM JOBDONE"_s), QStringList { u"A"_s });
+        EXPECT_EQ(j->FRollBacks, 0) << j->resultText().toStdString();
+        EXPECT_GT(j->FErrors, 0) << j->resultText().toStdString();
+        EXPECT_TRUE(j->resultText().contains(u"等待資料庫鎖定時中斷執行"_s)) << j->resultText().toStdString();
+        EXPECT_TRUE(j->resultText().contains(u"使用者中斷執行!"_s)) << j->resultText().toStdString();
+        EXPECT_FALSE(j->calls.contains(u"Before C"_s));
+        EXPECT_EQ(j->resultText().count(u"使用者中斷執行!"_s), 1) << j->resultText().toStdString();
 
-    // A job that must not stop waits on.
-    other.release();
-    dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
-    auto kept = job();
-    kept->AllowStop = false;
-    JOBT01Job *keptRun = kept.get();
-    int idle = 0;
-    kept->OnProgress = holdAfterA;
-    kept->OnIdle = [&] {
-        if (keptRun->resultText().contains(u"等待其釋放"_s)) {
-            keptRun->RequestStop();
-            if (++idle == 10)
-                other.release();
-        }
-    };
-    {
-        WaitBound bound("the lock's release to end the wait", 60, [&other] { other.release(); });
-        kept->Execute();
+        // Asked as the run gets past its conditions, before its work.
+        dm->ADOConnection1.execute(u"DELETE FROM JOBDONE"_s);
+        auto early = job();
+        early->AllowStop = allowStop;
+        JOBT01Job *earlyRun = early.get();
+        early->OnConditionsAccepted = [earlyRun] { earlyRun->RequestStop(); };
+        EXPECT_FALSE(early->Execute());
+        EXPECT_TRUE(column(u"SELECT ID FROM JOBDONE"_s).isEmpty());
+        EXPECT_FALSE(early->calls.contains(u"OnBatchEnter"_s)) << early->calls.join(u',').toStdString();
+        EXPECT_TRUE(early->resultText().contains(u"使用者中斷執行!"_s)) << early->resultText().toStdString();
     }
-    EXPECT_EQ(column(u"SELECT ID FROM JOBDONE ORDER BY ID"_s), (QStringList { u"A"_s, u"B"_s, u"C"_s }));
-    EXPECT_EQ(kept->FRollBacks, 0) << kept->resultText().toStdString();
 }

@@ -534,8 +534,9 @@ TEST_F(PeriodTurnTest, ASignalEndsALockWaitBeforeItIsSaid)
 
 // Another program holds a database a run writes: the wait says so past a few seconds,
 // and a signal ends it at once whatever the job allows: before the first document (the
-// months' mark: nothing written; the form offers its stop meanwhile), within a document (given up as an error
-// of the run, not a failure) and in a stopped run's record (not written, said). Past the bound the holder
+// months' mark: nothing written), within a document (given up as an error of the run, not
+// a failure; the form offers its stop in both) and in a stopped run's record (not written,
+// said). Past the bound the holder
 // lets go: a wait the signal did not end fails the test, it does not hang.
 TEST_F(PeriodTurnTest, ASignalEndsEveryWaitForAnothersLock)
 {
@@ -599,7 +600,8 @@ TEST_F(PeriodTurnTest, ASignalEndsEveryWaitForAnothersLock)
             EXPECT_GT(j->FErrors, 0);
         }
         EXPECT_EQ(marks(), c.marks);
-        EXPECT_EQ(offered.contains(true), c.holdFirst);
+        // The stop is offered within any wait for another's lock, not within the record's.
+        EXPECT_EQ(offered.contains(true), c.said == locked);
         EXPECT_TRUE(offered.isEmpty() || !offered.last());
     }
 }

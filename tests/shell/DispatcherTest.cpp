@@ -4,6 +4,7 @@
 // over the application server.
 #include "data/DataModuleFixture.h"
 
+#include "controls/DBGrid.h"
 #include "controls/EditControls.h"
 #include "core/CallWork.h"
 #include "core/Global.h"
@@ -21,6 +22,7 @@
 #include "shell/SYSAI85.h"
 #include "shell/SYSPQ80.h"
 #include "support/LoopbackSmtpServer.h"
+#include "support/OtherWriter.h"
 #include "support/SmallFileSystem.h"
 #include "support/WaitBound.h"
 
@@ -28,11 +30,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -142,15 +150,18 @@ public:
     static inline std::function<void()> afterWrite;
 };
 
-// Works three steps, each told to the test before the next.
+// Works three steps, counted and each with its line, each told to the test before the next.
 class DJOBSTEPSJob : public FreeRouteJob {
 public:
     using FreeRouteJob::FreeRouteJob;
     void FreeBatch() override
     {
         int step = 0;
-        DoOtherBatchInSteps([&step](bool &xMore) {
+        StatusStart(0, PRID, 3, 0);
+        DoOtherBatchInSteps([this, &step](bool &xMore) {
             ++steps;
+            addResult(u"步驟 "_s + QString::number(step));
+            StatusProcess();
             if (onStep)
                 onStep(step);
             xMore = ++step < 3;
@@ -161,7 +172,31 @@ public:
     static inline std::function<void(int)> onStep;
 };
 
+// Writes a row in each of two steps and allows no stop between them.
+class DJOBKEEPJob : public FreeRouteJob {
+public:
+    explicit DJOBKEEPJob(TdmBase *xDm) : FreeRouteJob(xDm)
+    {
+        AllowStop = false;
+        IsReBuildSQL = false;
+    }
+    void FreeBatch() override
+    {
+        int step = 0;
+        DoOtherBatchInSteps([this, &step](bool &xMore) {
+            JustDoSQL(&qryTemp, u"INSERT INTO JOBLOG (ID) VALUES (:ID)"_s,
+                QVariantList { QVariant(u"KEEP"_s + QString::number(step)) }, 0, true);
+            if (onStep)
+                onStep(step);
+            xMore = ++step < 2;
+            return true;
+        });
+    }
+    static inline std::function<void(int)> onStep;
+};
+
 QN_REGISTER_JOB(DJOBOKJob, "DJOBOK")
+QN_REGISTER_JOB(DJOBKEEPJob, "DJOBKEEP")
 QN_REGISTER_JOB(DJOBSTEPSJob, "DJOBSTEPS")
 QN_REGISTER_JOB(DJOBBIGJob, "DJOBBIG")
 QN_REGISTER_JOB(DJOBERRJob, "DJOBERR")
@@ -366,6 +401,130 @@ TEST_F(Dispatcher, ARowRunsWithTheWindowAliveItsLinesAndAStop)
     EXPECT_TRUE(form->resultText().contains(u"使用者中斷執行!"_s)) << form->resultText().toStdString();
     EXPECT_FALSE(form->btnStop->isVisible());
     EXPECT_EQ(column(u"SELECT KA006 FROM ##SYSKA WHERE KA004='DJOBSTEPS'"_s), QStringList { u"9"_s });
+}
+
+// While a row runs its lines and its counted steps stand below the pages, whichever page is
+// in front, and stay there once it ended.
+TEST_F(Dispatcher, ARowsLinesAndProgressShowBelowThePageInFront)
+{
+    glb.glb.ExeFile = u"VAZEDADAZOV2"_s; // no polling of its own
+    dm->SysConnection.execute(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('DJOBSTEPS','測試DJOBSTEPS')"_s);
+    queue(u"20240305"_s, u"0900"_s, u"DJOBSTEPS"_s);
+    auto form = dispatcher();
+    form->show();
+    form->PageControl1->setCurrentWidget(form->tsMain);
+    EXPECT_FALSE(form->pnlRun->isVisible());
+    struct Seen {
+        bool shown = false, bar = false;
+        int value = -1, max = -1;
+        QString lines, title;
+    } seen;
+    DJOBSTEPSJob::steps = 0;
+    DJOBSTEPSJob::onStep = [&](int xStep) {
+        if (xStep != 1)
+            return;
+        seen = { form->pnlRun->isVisible(), form->pbRun->isVisible(), form->pbRun->value(),
+            form->pbRun->maximum(), form->meRun->toPlainText(), form->lblRun->text() };
+    };
+    const auto cleared = qScopeGuard([] { DJOBSTEPSJob::onStep = {}; });
+    {
+        WaitBound bound("the row's run to end", 30);
+        form->btnDoItClick();
+    }
+    EXPECT_EQ(DJOBSTEPSJob::steps, 3);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.bar);
+    EXPECT_EQ(seen.value, 2);
+    EXPECT_EQ(seen.max, 3);
+    EXPECT_TRUE(seen.lines.contains(u"步驟 0\n步驟 1"_s)) << seen.lines.toStdString();
+    EXPECT_FALSE(seen.lines.contains(u"步驟 2"_s)) << seen.lines.toStdString();
+    EXPECT_TRUE(seen.title.contains(u"DJOBSTEPS"_s)) << seen.title.toStdString();
+    // Ended: its lines stay in front, the bar goes.
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->tsMain);
+    EXPECT_TRUE(form->pnlRun->isVisible());
+    EXPECT_FALSE(form->pbRun->isVisible());
+    EXPECT_TRUE(form->meRun->toPlainText().contains(u"步驟 2"_s)) << form->meRun->toPlainText().toStdString();
+    EXPECT_TRUE(form->lblRun->text().contains(u"執行結束"_s)) << form->lblRun->text().toStdString();
+}
+
+// The size the form opens with shows every tab and every column of the due list on a
+// desktop of 1280 by 1024, and keeps within a smaller room.
+TEST_F(Dispatcher, TheDefaultSizeShowsTheTabsAndTheDueListsColumns)
+{
+    queue(u"20240305"_s, u"0900"_s, u"DJOBOK"_s, u"1"_s, u"someone.with.a.long.address@example.com.tw"_s);
+    glb.glb.ExeFile = u"VAZEDADAZOV2"_s;
+    auto form = dispatcher();
+    ASSERT_EQ(form->qryDue.recordCount(), 1);
+    const QSize room(1280 - 16, 1024 - 48);
+    const QSize size = form->defaultSize(room);
+    EXPECT_TRUE(size.width() <= room.width() && size.height() <= room.height());
+    form->resize(size);
+    form->show();
+    form->PageControl1->setCurrentWidget(form->tsResult);
+    QCoreApplication::processEvents();
+    QTabBar *tabs = form->PageControl1->tabBar();
+    EXPECT_GE(tabs->width(), tabs->sizeHint().width());
+    EXPECT_GT(form->grdResult->model()->columnCount(), 12);
+    EXPECT_EQ(form->grdResult->horizontalScrollBar()->maximum(), 0)
+        << form->grdResult->horizontalHeader()->length() << " in " << form->grdResult->viewport()->width();
+    EXPECT_EQ(form->defaultSize(QSize(700, 500)), QSize(700, 500));
+}
+
+// A row whose job allows no stop between its steps: 停止 is disabled while it works, saying
+// why; another process takes the write lock after its first step and keeps it, and while the
+// second step waits for it 停止 is offered and ends the wait and the row (the waiting step
+// wrote nothing), the lock never let go meanwhile; the row ends as stopped with its error.
+TEST_F(Dispatcher, TheStopOfARowThatAllowsNoneEndsItsWaitForAnotherProcesssLock)
+{
+    glb.glb.ExeFile = u"VAZEDADAZOV2"_s; // no polling of its own
+    dm->SysConnection.execute(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('DJOBKEEP','測試DJOBKEEP')"_s);
+    queue(u"20240305"_s, u"0900"_s, u"DJOBKEEP"_s);
+    qntest::ScopedLockWait lockWait(dm->ADOConnection1, 600000);
+    qntest::OtherProcessLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+    auto form = dispatcher();
+    form->show();
+    bool disabledWhileWorking = false, offered = false, heldAtTheEnd = false;
+    QString reason;
+    DJOBKEEPJob::onStep = [&](int xStep) {
+        if (xStep != 0)
+            return;
+        disabledWhileWorking = form->btnStop->isVisible() && !form->btnStop->isEnabled();
+        reason = form->btnStop->toolTip();
+    };
+    const auto cleared = qScopeGuard([] { DJOBKEEPJob::onStep = {}; });
+    WaitBound bound("the stop to end the row's wait for the other process's lock", 30);
+    // Between the steps (the job's first look at the window's events) the other process
+    // takes the lock; within the second step's wait a click on the offered 停止.
+    const auto formsOnJob = form->queue().OnJob;
+    form->queue().OnJob = [&, formsOnJob](BatchJob *xJob) {
+        formsOnJob(xJob);
+        if (!xJob)
+            return;
+        const auto formsIdle = xJob->OnIdle;
+        xJob->OnIdle = [&, formsIdle] {
+            if (!other.held() && !offered) {
+                EXPECT_TRUE(other.hold());
+            }
+            if (!offered && form->btnStop->isEnabled() && form->resultText().contains(u"等待其釋放"_s)) {
+                offered = true;
+                form->btnStop->trigger();
+            }
+            if (bound.passed())
+                other.release();
+            formsIdle();
+        };
+    };
+    form->btnDoItClick();
+    heldAtTheEnd = other.held();
+    bound.done();
+    other.release();
+    EXPECT_TRUE(disabledWhileWorking);
+    EXPECT_TRUE(reason.contains(u"不能停止"_s)) << reason.toStdString();
+    EXPECT_TRUE(offered) << form->resultText().toStdString();
+    EXPECT_TRUE(heldAtTheEnd) << "the lock's release, not the stop, ended the wait";
+    EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList { u"KEEP0"_s });
+    EXPECT_TRUE(form->resultText().contains(u"使用者中斷執行!"_s)) << form->resultText().toStdString();
+    EXPECT_EQ(column(u"SELECT KA006 FROM ##SYSKA WHERE KA004='DJOBKEEP'"_s), QStringList { u"9"_s });
 }
 
 TEST_F(Dispatcher, ARowTakenElsewhereIsNotRun)

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -486,6 +487,160 @@ TEST_F(ProgramStart, TheIdleDispatcherEndsOnOneSignal)
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 128 + signal) << process.readAllStandardError().constData();
     }
+}
+
+namespace {
+
+// Whether the process catches xSignal (its handlers installed).
+bool catchesSignal(pid_t xPid, int xSignal)
+{
+    const QByteArray status = qntest::fileBytes(u"/proc/"_s + QString::number(xPid) + u"/status"_s);
+    const qsizetype at = status.indexOf("SigCgt:");
+    return at >= 0
+        && (status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().toULongLong(nullptr, 16)
+               >> (xSignal - 1))
+        & 1;
+}
+
+// A screen of its own for the program (Xvfb): the program shows its windows and boxes
+// as on a workstation.
+class VirtualScreen {
+public:
+    VirtualScreen()
+    {
+        m_server.start(u"Xvfb"_s,
+            { u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s });
+        QString error;
+        const QByteArray number = qntest::helperFirstLine(m_server, &error);
+        EXPECT_FALSE(number.isEmpty())
+            << "Xvfb gave no display: " << error.toStdString() << m_server.readAllStandardError().constData();
+        m_display = u':' + QString::fromLatin1(number);
+    }
+    ~VirtualScreen()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    VirtualScreen(const VirtualScreen &) = delete;
+    VirtualScreen &operator=(const VirtualScreen &) = delete;
+    // xEnvironment with the program on this screen.
+    QProcessEnvironment on(QProcessEnvironment xEnvironment) const
+    {
+        xEnvironment.remove(u"QT_QPA_PLATFORM"_s);
+        xEnvironment.remove(u"WAYLAND_DISPLAY"_s);
+        xEnvironment.insert(u"DISPLAY"_s, m_display);
+        return xEnvironment;
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// Whether the process stands stopped (SIGSTOP).
+bool standsStopped(pid_t xPid)
+{
+    const QByteArray stat = qntest::fileBytes(u"/proc/"_s + QString::number(xPid) + u"/stat"_s);
+    const qsizetype after = stat.lastIndexOf(')');
+    return after >= 0 && stat.mid(after + 2, 1) == "T";
+}
+
+} // namespace
+
+// The exit code tells a scheduler what happened. A run of "/R:" that ended well keeps its
+// 0 when a SIGTERM lands before the program has ended (the program held there by the
+// test); a signal at the login dialog (on a screen of its own) ends the program with 128
+// plus the signal.
+TEST_F(ProgramStart, ASignalAfterTheRunKeepsItsCodeAndOneAtTheLoginGives128PlusIt)
+{
+    {
+        const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+        QProcess process;
+        QProcessEnvironment env = environment();
+        env.insert(u"QN_STOP_AFTER_RUN"_s, u"1"_s);
+        process.setProcessEnvironment(env);
+        process.start(install() + u"/BIN/vazedadazoV2"_s,
+            { u"/A:DEMO,ADMIN,"_s + kPassword,
+                u"/R:TAXPB88,EXECUTE,,sp01="_s + today + u"～"_s + today + u"||edPathXML="_s + root.path()
+                    + u"/a0401"_s });
+        ASSERT_TRUE(process.waitForStarted(10000));
+        const pid_t pid = pid_t(process.processId());
+        qntest::WaitBound bound(
+            "the run's end and the program's after the signal", 60, [pid] { ::kill(pid, SIGKILL); });
+        while (process.state() == QProcess::Running && !standsStopped(pid) && !bound.passed())
+            QThread::msleep(20);
+        ASSERT_TRUE(standsStopped(pid)) << process.readAllStandardError().constData();
+        ::kill(pid, SIGTERM);
+        ::kill(pid, SIGCONT);
+        process.waitForFinished(-1);
+        bound.done();
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(u"TAXPB88: 成功 1 筆, 失敗 0 筆, 錯誤 0 個"_s)) << out.toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    }
+    const VirtualScreen screen;
+    for (const int signal : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        process.setProcessEnvironment(screen.on(environment()));
+        process.start(install() + u"/BIN/vazedadazoV2"_s, {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        const pid_t pid = pid_t(process.processId());
+        qntest::WaitBound bound(
+            "the program's end after one signal at its login", 60, [pid] { ::kill(pid, SIGKILL); });
+        while (process.state() == QProcess::Running && !catchesSignal(pid, signal) && !bound.passed())
+            QThread::msleep(20);
+        ASSERT_TRUE(catchesSignal(pid, signal)) << process.readAllStandardError().constData();
+        // A moment on into its login dialog.
+        process.waitForFinished(1500);
+        ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().constData();
+        ::kill(pid, signal);
+        process.waitForFinished(-1);
+        bound.done();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 128 + signal) << process.readAllStandardError().constData();
+    }
+}
+
+// A "/R:" run on a screen of its own shows its refusal box over a month marked
+// half made: one SIGTERM closes the box as its cancel would, the run ends refused and the
+// program ends within seconds with the run's own code. Past the bound the test kills it.
+TEST_F(ProgramStart, ASignalClosesABoxShownWithinARunAndTheProgramEnds)
+{
+    const QDate today = QDate::currentDate();
+    const QString month = today.toString(u"yyyyMM"_s);
+    const QString shown = QString::number(today.year() - 1911) + u'/' + today.toString(u"MM"_s);
+    execute(u"DEMO"_s,
+        u"INSERT INTO TAXMCRUN (JOB,MC001,FIRSTM,LASTM,STARTED,HOSTNAME) VALUES ('TAXPB02','DEMO','"_s + month
+            + u"','"_s + month + u"','2024-01-01 00:00:00','other')"_s);
+    const VirtualScreen screen;
+    QProcess process;
+    process.setProcessEnvironment(screen.on(environment()));
+    process.start(install() + u"/BIN/vazedadazoV2"_s,
+        { u"/A:DEMO,ADMIN,"_s + kPassword,
+            u"/R:TAXPB03,EXECUTE,,ed13=DEMO||sp02="_s + shown + u"～"_s + shown });
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const pid_t pid = pid_t(process.processId());
+    ASSERT_TRUE(waitLoggedIn(process)) << process.readAllStandardError().constData();
+    // A moment on into the run's box.
+    process.waitForFinished(2000);
+    ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().constData();
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(pid, SIGTERM);
+    qntest::WaitBound bound(
+        "the program's end after one signal with a box open", 20, [pid] { ::kill(pid, SIGKILL); });
+    process.waitForFinished(-1);
+    bound.done();
+    std::printf("the program ended %lld ms after the signal\n", sinceSignal.elapsed());
+    const QString told = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 4) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"請先重新執行 TAXPB02"_s)) << told.toStdString();
 }
 
 // The dispatcher's program running a row of TAXPB02 over a month of many documents, told to

@@ -54,6 +54,25 @@ private:
     bool m_held = false;
 };
 
+// Another process's write transaction on an embedded database file (a child of the test
+// executable, BEGIN IMMEDIATE), held from hold() until release() (or the end; the child
+// lets go by itself two minutes on, so that no test leaves it behind).
+class OtherProcessLock {
+public:
+    explicit OtherProcessLock(const QString &xDatabaseFile) : m_file(xDatabaseFile) { }
+    ~OtherProcessLock();
+    OtherProcessLock(const OtherProcessLock &) = delete;
+    OtherProcessLock &operator=(const OtherProcessLock &) = delete;
+    // True once the child holds the lock.
+    bool hold();
+    void release();
+    bool held() const { return m_child.state() != QProcess::NotRunning; }
+
+private:
+    QString m_file;
+    QProcess m_child;
+};
+
 // The connection's wait for another's lock set to xMs, its own (the connection's
 // timeout) again at the end of the scope.
 class ScopedLockWait {

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,6 +182,31 @@ const char *const kWriterSql = "QN_OTHER_WRITER_SQL";
 const char *const kWriterStop = "QN_OTHER_WRITER_STOP";
 const char *const kWriterInterval = "QN_OTHER_WRITER_MS";
 const char *const kWriterDriver = "QN_OTHER_WRITER_DRIVER";
+const char *const kLockHolderDatabase = "QN_LOCK_HOLDER_DB";
+// The holder lets go by itself past this (ms), should the test not tell it.
+constexpr int kLockHolderMostMs = 120000;
+
+// In the lock holder's child: BEGIN IMMEDIATE, "held", then the lock kept until the
+// standard input ends (or a line comes).
+int holdLockUntilTold(const QByteArray &xFile)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(xFile.constData(), &db) != SQLITE_OK)
+        return 2;
+    sqlite3_busy_timeout(db, kLockHolderMostMs);
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "lock holder: %s\n", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return 3;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    pollfd input { STDIN_FILENO, POLLIN, 0 };
+    ::poll(&input, 1, kLockHolderMostMs);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
 // The driver writer's wait for the work's lock: past any run a test bounds.
 constexpr int kWriterLockWaitMs = 3600 * 1000;
 } // namespace
@@ -246,6 +272,42 @@ void HeldWriteLock::release()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+OtherProcessLock::~OtherProcessLock()
+{
+    release();
+}
+
+bool OtherProcessLock::hold()
+{
+    if (held())
+        return true;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kLockHolderDatabase), m_file);
+    m_child.setProcessEnvironment(env);
+    m_child.setProcessChannelMode(QProcess::SeparateChannels);
+    m_child.start(QCoreApplication::applicationFilePath(), {});
+    QString error;
+    const QByteArray line = helperFirstLine(m_child, &error);
+    if (line.trimmed() == "held")
+        return true;
+    ADD_FAILURE() << "the other process took no lock: " << error.toStdString()
+                  << m_child.readAllStandardError().toStdString();
+    release();
+    return false;
+}
+
+void OtherProcessLock::release()
+{
+    if (!held())
+        return;
+    m_child.closeWriteChannel();
+    if (!m_child.waitForFinished(60000)) {
+        ADD_FAILURE() << "the lock holder did not end";
+        m_child.kill();
+        m_child.waitForFinished();
+    }
+}
+
 OtherWriter::OtherWriter(const QString &xDatabaseFile, const QByteArray &xSql, int xIntervalMs, Wait xWait)
     : m_stopFile(xDatabaseFile + u".stop-writer"_s)
 {
@@ -295,6 +357,8 @@ int OtherWriter::stop()
 
 int runOtherWriterIfAsked()
 {
+    if (const QByteArray held = qgetenv(kLockHolderDatabase); !held.isEmpty())
+        return holdLockUntilTold(held);
     const QByteArray file = qgetenv(kWriterDatabase);
     if (file.isEmpty())
         return -1;

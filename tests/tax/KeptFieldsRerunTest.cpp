@@ -7,10 +7,12 @@
 
 #include "support/OtherWriter.h"
 #include "support/SmallFileSystem.h"
+#include "support/WaitBound.h"
 #include "tax/TAXPB02Job.h"
 #include "tax/TAXPB117Job.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -466,6 +468,64 @@ TEST_F(KeptFieldsRerunTest, ADeletionFailedAtAMiddleStepIsMadeWholeByTheRerun)
         EXPECT_EQ(outcome(), reference);
         EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMCRUN"_s), QStringList { u"0"_s });
     }
+}
+
+// Another process takes the write lock between two steps of the deletion (three vouchers
+// a step) and keeps it: the next step waits, and the user's stop ends that wait in this
+// job too, which allows no stop between its steps. The run ends there, the lock never let
+// go meanwhile: the waiting step wrote nothing, no document is written, the month stays
+// marked, the stop is said in the lines and the message log, not counted a failure; the
+// rerun ends as the clean run.
+TEST_F(KeptFieldsRerunTest, AStopEndsTheDeletionsWaitForAnotherProcessAndTheRun)
+{
+    const QStringList reference = clean(u"TAXPB02"_s, tagOf(u"TAXPB02"_s));
+    earlier(tagOf(u"TAXPB02"_s));
+    qntest::ScopedLockWait lockWait(dm->ADOConnection1, 600000);
+    OtherProcessLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+    QElapsedTimer sinceStop;
+    bool heldAtTheEnd = false;
+    std::unique_ptr<BatchJob> stopped;
+    {
+        WaitBound bound("the stop to end the deletion's wait for the other process's lock", 20);
+        stopped = runJob(u"TAXPB02"_s, [&](BatchJob &xJob) {
+            static_cast<TAXPB02Job &>(xJob).DeleteStepRows = 3;
+            xJob.OnIdle = [&] {
+                // Between the deletion's first two steps; then within the second's wait.
+                if (!other.held() && !sinceStop.isValid()) {
+                    EXPECT_TRUE(other.hold());
+                }
+                if (!sinceStop.isValid() && xJob.resultText().contains(u"等待其釋放"_s)) {
+                    xJob.RequestStop();
+                    sinceStop.start();
+                }
+                if (bound.passed())
+                    other.release();
+            };
+        });
+        heldAtTheEnd = other.held();
+        bound.done();
+    }
+    other.release();
+    const QString text = stopped->resultText();
+    std::printf("the run ended %lld ms after the stop\n", sinceStop.isValid() ? sinceStop.elapsed() : -1LL);
+    EXPECT_TRUE(sinceStop.isValid()) << text.toStdString();
+    EXPECT_TRUE(heldAtTheEnd) << "the lock's release, not the stop, ended the wait";
+    EXPECT_TRUE(text.contains(u"使用者中斷執行!"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"等待資料庫鎖定時中斷執行"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"SELECTWSCTA"_s)) << text.toStdString();
+    EXPECT_EQ(stopped->FRollBacks, 0) << text.toStdString();
+    EXPECT_EQ(stopped->FCommits, 0) << text.toStdString();
+    EXPECT_EQ(written(), QStringList {});
+    EXPECT_EQ(rows(u"SELECT MC006 FROM TAXMC WHERE MC006<'0000007' ORDER BY MC006"_s),
+        (QStringList { u"0000004"_s, u"0000005"_s, u"0000006"_s }))
+        << "the first step's vouchers went, the waiting step's stand";
+    EXPECT_EQ(rows(u"SELECT JOB,FIRSTM,LASTM FROM TAXMCRUN"_s), QStringList { u"TAXPB02|202401|202401"_s });
+    EXPECT_EQ(
+        rows(u"SELECT COUNT(*) FROM ##SYSMSG WHERE PROGID='TAXPB02' AND MESSAGE LIKE '%使用者中斷執行!%'"_s),
+        QStringList { u"1"_s });
+
+    rerunEndsClean(u"TAXPB02"_s, reference);
+    EXPECT_EQ(rows(u"SELECT COUNT(*) FROM TAXMCRUN"_s), QStringList { u"0"_s });
 }
 
 // The installation on a small file system of its own, full from the fifth document on.

@@ -169,11 +169,16 @@ TEST_F(DemoFilingTest, TheVoucherMediaFormShowsTheLinesOfTheFileItPlaced)
     ASSERT_TRUE(f);
     f->FormCreate();
     FormOptions::apply(f.get(), JobOptions::parse(u"ed13=DEMO||sp02="_s + typedFirst + u',' + slash));
+    // Before the run the form shows the path the run writes: the to-month's folder.
+    const QString before = f->lbl08->text();
     ASSERT_TRUE(f->DoExecuteBatch(true, false)) << f->Job()->resultText().toStdString();
     const auto *job = static_cast<TAXPB03Job *>(f->Job());
     QFile file(plat::paths::toLocal(job->Filename));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << job->Filename.toStdString();
     // The path the form shows is the file's, as this system writes paths.
+    EXPECT_EQ(before, plat::paths::toLocal(job->Filename));
+    EXPECT_EQ(f->ed06->text(), QFileInfo(before).fileName());
+    EXPECT_TRUE(before.contains(month)) << before.toStdString();
     EXPECT_EQ(f->lbl08->text(), plat::paths::toLocal(job->Filename));
     QStringList lines;
     for (const QByteArray &line : file.readAll().split('\n'))
@@ -185,9 +190,12 @@ TEST_F(DemoFilingTest, TheVoucherMediaFormShowsTheLinesOfTheFileItPlaced)
         shown << f->FTextFile->line(row);
     EXPECT_EQ(shown, lines);
 
-    // A period without vouchers places an empty file.
+    // A period without vouchers places an empty file; the months changed alone move the path.
     FormOptions::apply(f.get(), JobOptions::parse(u"ed13=DEMO||sp02=100/01,100/01"_s));
+    const QString other = f->lbl08->text();
     f->DoExecuteBatch(true, false);
+    EXPECT_EQ(other, plat::paths::toLocal(job->Filename));
+    EXPECT_TRUE(other.contains(u"201101"_s)) << other.toStdString();
     EXPECT_EQ(QFileInfo(plat::paths::toLocal(job->Filename)).size(), 0);
     EXPECT_EQ(f->FTextFile->lineCount(), 0);
 }

@@ -7,10 +7,13 @@
 
 #include "platform/TerminationSignals.h"
 #include "platform/db/DocumentLock.h"
+#include "platform/db/SqliteSession.h"
+#include "support/OtherWriter.h"
 #include "support/WaitBound.h"
 #include "vouchermedia/TAXPB03Job.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -218,6 +221,72 @@ TEST_F(RenumberingRecoveryTest, ASignalledRunStopsBeforeItsNextStepWithNoFile)
         EXPECT_EQ(again->FErrors, 0) << again->resultText().toStdString();
         EXPECT_EQ(outcome(), reference);
     }
+}
+
+// Another process takes the write lock as the renumbering reads its second step's rows
+// and keeps it: that step waits, and the user's stop ends the wait though the job allows
+// no stop between its steps. The run ends there, the lock never let go meanwhile: the
+// waiting step renumbered nothing (its serials as the first step left them), no media
+// file, the stop said and not counted a failure; the journal stands and the next run
+// undoes it first, ending as one clean run.
+TEST_F(RenumberingRecoveryTest, AStopEndsAStepsWaitForAnotherProcessAndTheRun)
+{
+    auto clean = run<TAXPB03Job>(kRenumberOptions);
+    ASSERT_EQ(clean->FErrors, 0) << clean->resultText().toStdString();
+    const QStringList reference = outcome();
+    restore();
+    const QStringList before = serials();
+    qntest::ScopedLockWait lockWait(dm->ADOConnection1, 600000);
+    OtherProcessLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+    TAXPB03Job job(dm.get());
+    ASSERT_TRUE(job.Prepare());
+    job.Options = JobOptions::parse(kRenumberOptions);
+    int row = 0;
+    QElapsedTimer sinceStop;
+    bool heldAtTheEnd = false;
+    {
+        WaitBound bound("the stop to end the renumbering step's wait for the other process's lock", 20);
+        job.OnIdle = [&] {
+            if (++row == TAXPB03Job::kStepRows + 10) {
+                EXPECT_TRUE(other.hold());
+            }
+            if (!sinceStop.isValid() && job.resultText().contains(u"等待其釋放"_s)) {
+                job.RequestStop();
+                sinceStop.start();
+            }
+            if (bound.passed())
+                other.release();
+        };
+        job.Execute();
+        heldAtTheEnd = other.held();
+        bound.done();
+    }
+    other.release();
+    const QString text = job.resultText();
+    std::printf("the run ended %lld ms after the stop\n", sinceStop.isValid() ? sinceStop.elapsed() : -1LL);
+    EXPECT_TRUE(sinceStop.isValid()) << text.toStdString();
+    EXPECT_TRUE(heldAtTheEnd) << "the lock's release, not the stop, ended the wait";
+    EXPECT_TRUE(text.contains(u"使用者中斷執行!"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"流水號重編已中斷"_s)) << text.toStdString();
+    EXPECT_EQ(job.FRollBacks, 0) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(mediaFile(u"202509"_s)));
+    EXPECT_TRUE(journalStands());
+    // The first step gave its rows temporary serials; the rest stand as they were.
+    EXPECT_EQ(temporaries(), QString::number(TAXPB03Job::kStepRows));
+    const QStringList after = serials();
+    ASSERT_EQ(after.size(), before.size());
+    const qsizetype changed
+        = (QSet<QString>(after.begin(), after.end()) - QSet<QString>(before.begin(), before.end())).size();
+    EXPECT_GT(changed, 0);
+    EXPECT_LE(changed, 2 * TAXPB03Job::kStepRows) << "only the first step's vouchers and their lines";
+    EXPECT_EQ(
+        rows(u"SELECT COUNT(*) FROM ##SYSMSG WHERE PROGID='TAXPB03' AND MESSAGE LIKE '%使用者中斷執行!%'"_s),
+        QStringList { u"1"_s });
+
+    auto again = run<TAXPB03Job>(kRenumberOptions);
+    EXPECT_EQ(again->FErrors, 0) << again->resultText().toStdString();
+    EXPECT_EQ(outcome(), reference);
+    EXPECT_FALSE(journalStands());
 }
 
 // The child of the kill test: runs the job on the test's database and kills itself at

@@ -13,6 +13,7 @@
 #include "platform/TrimText.h"
 #include "vouchermedia/TAXPB03Job.h"
 
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +98,10 @@ TfrmTAXPB03::TfrmTAXPB03(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
     lbl08 = new QLabel(ts01);
     lbl08->setObjectName(u"lbl08"_s);
     lbl08->setStyleSheet(u"color: red"_s);
-    more->addRow(new QLabel(u"[注意]檔案存放路徑為:"_s, ts01), lbl08);
+    // The path on a row of its own below its caption: a long one is not cut.
+    more->addRow(new QLabel(u"[注意]檔案存放路徑為:"_s, ts01));
+    lbl08->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    more->addRow(lbl08);
     btnMC006 = new QPushButton(u"修正流水號"_s, ts01);
     btnMC006->setObjectName(u"btnMC006"_s);
     btnMC006->setToolTip(u"當流水號有Axxx.. 按此紐後,再按[執行]"_s);
@@ -120,6 +124,8 @@ TfrmTAXPB03::TfrmTAXPB03(QWidget *parent, TdmBase *xDm) : TfrmBatch(parent, xDm)
     connect(chk04, &QCheckBox::toggled, this, [this] { chk04Click(); });
     connect(cbo12, &QComboBox::currentIndexChanged, this, [this] { cbo12Click(); });
     connect(ed13, &QLineEdit::textChanged, this, [this] { setPath(true); });
+    // The file's folder is the to-month's: it follows the months as they are typed or set.
+    connect(sp02->edB, &QLineEdit::textChanged, this, [this] { setPath(true); });
     ConnectExit(ed13, this, [this] { ed13Click(); });
     connect(btnMC006, &QPushButton::clicked, this, [this] { btnMC006Click(); });
     connect(btnLoadWhere, &QPushButton::clicked, this, [this] { setPath(); });
@@ -169,11 +175,14 @@ void TfrmTAXPB03::setPath(bool xTyping)
         ed13->selectAll();
         return;
     }
-    const QString name = plat::trim(found.toString().left(8)) + u".TXT"_s;
-    ed06->setText(name);
-    QString month;
+    // The file the run will write, named as the run names it: its to-month's folder.
+    QString month, file;
     ZtStoredValue(vt_YYMM, plat::trim(sp02->edB->text()), month);
-    lbl08->setText(plat::paths::toLocal(JoinPath(JoinPath(Glb->MyDataPath, month), name)));
+    if (!static_cast<TAXPB03Job *>(Job())->MediaFile(company, month, file))
+        return;
+    ed06->setText(QFileInfo(plat::paths::toLocal(file)).fileName());
+    // Without a to-month (the run refuses it) the data folder stands for the month's.
+    lbl08->setText(plat::paths::toLocal(month.isEmpty() ? Glb->MyDataPath : file));
 }
 
 void TfrmTAXPB03::btnMC006Click()
