@@ -519,7 +519,8 @@ TEST_F(KeptFieldsRerunTest, AStopEndsTheDeletionsWaitForAnotherProcessAndTheRun)
     EXPECT_EQ(rows(u"SELECT MC006 FROM TAXMC WHERE MC006<'0000007' ORDER BY MC006"_s),
         (QStringList { u"0000004"_s, u"0000005"_s, u"0000006"_s }))
         << "the first step's vouchers went, the waiting step's stand";
-    EXPECT_EQ(rows(u"SELECT JOB,FIRSTM,LASTM FROM TAXMCRUN"_s), QStringList { u"TAXPB02|202401|202401"_s });
+    EXPECT_EQ(rows(u"SELECT JOB,MC001,FIRSTM,LASTM FROM TAXMCRUN ORDER BY MC001"_s),
+        (QStringList { u"TAXPB02|C01|202401|202401"_s, u"TAXPB02|C02|202401|202401"_s }));
     EXPECT_EQ(
         rows(u"SELECT COUNT(*) FROM ##SYSMSG WHERE PROGID='TAXPB02' AND MESSAGE LIKE '%使用者中斷執行!%'"_s),
         QStringList { u"1"_s });
