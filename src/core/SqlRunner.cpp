@@ -1,5 +1,6 @@
 #include "core/SqlRunner.h"
 
+#include "core/Messages.h"
 #include "core/TextUtils.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -7,6 +8,7 @@
 #include "platform/MessageService.h"
 #include "platform/Paths.h"
 #include "platform/TrimText.h"
+#include "platform/db/LockWaitStop.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,6 +233,11 @@ bool runQuerySQL(TADOQuery *query, const QVariant &terms, int start, bool showMe
         runOnce();
         return true;
     } catch (const plat::Error &first) {
+        // A wait for another's lock that a stop ended: the stop is said by the work it ends.
+        if (plat::db::failedByStop(first)) {
+            errorText = LangText(u"等待資料庫鎖定時中斷執行"_s, u"stopped while waiting for the database"_s);
+            return false;
+        }
         QString message = first.message();
         // Trying again is safe only when the connection itself was lost and no
         // transaction was open on it (a retry would lose the transaction).

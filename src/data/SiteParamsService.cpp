@@ -8,8 +8,8 @@
 #include "data/OwnQuery.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
-#include "platform/TerminationSignals.h"
 #include "platform/TrimText.h"
+#include "platform/db/LockWaitStop.h"
 
 using namespace Qt::StringLiterals;
 
@@ -57,8 +57,8 @@ QString SiteParamsService::DoGetCMSKB(
         query.close();
         if (FContext.RunSQL(&query, QVariantList { xID }, 0, false) && !query.eof())
             return query.fieldByName(u"KB002"_s).asString();
-        // A program told to end gave the wait up: no box holds it.
-        if (!error.isEmpty() && plat::terminationSignal() == 0)
+        // A stop (or a program told to end) gave the wait up: no box holds it.
+        if (!error.isEmpty() && !plat::db::lockWaitStopStands())
             FHooks.showMessage(error);
         return xValue;
     }

@@ -14,6 +14,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/TrimText.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LockWaitStop.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -190,8 +191,15 @@ bool BatchJob::Execute(bool xClearResult)
     }
     // Every wait for another's lock, from here to the run's record, is the run's (Wait).
     const plat::db::LockWaitObserver lockWait([this](qint64 xWaitedMs) { return lockWaitStep(xWaitedMs); });
+    // Once stopped, the run's waits end at once (the run's record waits for a signal only).
+    const plat::db::LockWaitStop stop([this] { return !m_finishing && StopRequested(); });
     if (Unattended)
         m_unattendedLimitMs = qint64(UnattendedWaitSeconds()) * 1000;
+    // A stop that ended the read's wait ends the run before its work.
+    if (m_stopTaken) {
+        finishRun();
+        return false;
+    }
     if (!prepared()) {
         copyToCallWork();
         return false;

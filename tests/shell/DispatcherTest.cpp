@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -195,8 +196,21 @@ public:
     static inline std::function<void(int)> onStep;
 };
 
+// Writes two rows, one statement after the other, without a look at a stop between them.
+class DJOBTWICEJob : public FreeRouteJob {
+public:
+    explicit DJOBTWICEJob(TdmBase *xDm) : FreeRouteJob(xDm) { IsReBuildSQL = false; }
+    void FreeBatch() override
+    {
+        for (const QString &id : { u"TWICE0"_s, u"TWICE1"_s })
+            JustDoSQL(
+                &qryTemp, u"INSERT INTO JOBLOG (ID) VALUES (:ID)"_s, QVariantList { QVariant(id) }, 0, false);
+    }
+};
+
 QN_REGISTER_JOB(DJOBOKJob, "DJOBOK")
 QN_REGISTER_JOB(DJOBKEEPJob, "DJOBKEEP")
+QN_REGISTER_JOB(DJOBTWICEJob, "DJOBTWICE")
 QN_REGISTER_JOB(DJOBSTEPSJob, "DJOBSTEPS")
 QN_REGISTER_JOB(DJOBBIGJob, "DJOBBIG")
 QN_REGISTER_JOB(DJOBERRJob, "DJOBERR")
@@ -525,6 +539,68 @@ TEST_F(Dispatcher, TheStopOfARowThatAllowsNoneEndsItsWaitForAnotherProcesssLock)
     EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList { u"KEEP0"_s });
     EXPECT_TRUE(form->resultText().contains(u"使用者中斷執行!"_s)) << form->resultText().toStdString();
     EXPECT_EQ(column(u"SELECT KA006 FROM ##SYSKA WHERE KA004='DJOBKEEP'"_s), QStringList { u"9"_s });
+}
+
+// Another process holds the write lock before the row starts; the row's first wait for it
+// is 停止's. At its first read of a site parameter (the parameter's default row written) or
+// at its first statement of two: the stop ends that wait and the row at once and quietly (no
+// box, no statement's text, the stop said once), and no later wait of the row outlasts it
+// (each would be heard only 3 s on).
+TEST_F(Dispatcher, TheStopOfARowWaitingForAnotherProcesssLockEndsItAtOnceAndQuietly)
+{
+    glb.glb.ExeFile = u"VAZEDADAZOV2"_s; // no polling of its own
+    dm->SysConnection.execute(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('DJOBKEEP','測試DJOBKEEP')"_s);
+    dm->SysConnection.execute(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('DJOBTWICE','測試DJOBTWICE')"_s);
+    qntest::ScopedLockWait lockWait(dm->ADOConnection1, 600000);
+    for (const QString &program : { u"DJOBKEEP"_s, u"DJOBTWICE"_s }) {
+        SCOPED_TRACE(program.toStdString());
+        dm->SysConnection.execute(u"DELETE FROM SYSKA"_s);
+        queue(u"20240305"_s, u"0900"_s, program);
+        // The second row's parameter is read already: its wait is its first statement's.
+        if (program == u"DJOBTWICE")
+            dm->DoGetCMSKB(u"_UNATTENDED_WAIT_SEC"_s, QString(), u"N"_s, QString());
+        EXPECT_EQ(column(u"SELECT KB001 FROM CMSKB WHERE KB001='_UNATTENDED_WAIT_SEC'"_s).size(),
+            program == u"DJOBKEEP" ? 0 : 1);
+        qntest::OtherProcessLock other(plat::db::sqliteDatabaseFile(dataFolder, u"DEMO"_s));
+        ASSERT_TRUE(other.hold());
+        auto form = dispatcher();
+        form->show();
+        const qsizetype boxesBefore = messages->recorded().size();
+        QElapsedTimer sinceStop;
+        WaitBound bound("the stop to end the row's wait", 30);
+        const auto formsOnJob = form->queue().OnJob;
+        form->queue().OnJob = [&, formsOnJob](BatchJob *xJob) {
+            formsOnJob(xJob);
+            if (!xJob)
+                return;
+            const auto formsIdle = xJob->OnIdle;
+            xJob->OnIdle = [&, formsIdle] {
+                if (!sinceStop.isValid() && form->btnStop->isEnabled()
+                    && form->resultText().contains(u"等待其釋放"_s)) {
+                    sinceStop.start();
+                    form->btnStop->trigger();
+                }
+                if (bound.passed())
+                    other.release();
+                formsIdle();
+            };
+        };
+        form->btnDoItClick();
+        const qint64 afterStopMs = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+        const bool heldAtTheEnd = other.held();
+        bound.done();
+        other.release();
+        const QString lines = form->resultText();
+        ASSERT_GE(afterStopMs, 0) << lines.toStdString();
+        EXPECT_TRUE(heldAtTheEnd) << "the lock's release, not the stop, ended the wait";
+        EXPECT_LT(afterStopMs, 3000) << "a wait went on after the stop\n" << lines.toStdString();
+        EXPECT_EQ(messages->recorded().size(), boxesBefore)
+            << messages->recorded().last().request.text.toStdString();
+        EXPECT_EQ(lines.count(u"使用者中斷執行!"_s), 1) << lines.toStdString();
+        EXPECT_FALSE(lines.contains(u"SQL:"_s) || lines.contains(u"locked"_s)) << lines.toStdString();
+        EXPECT_EQ(column(u"SELECT ID FROM JOBLOG"_s), QStringList());
+        EXPECT_EQ(column(u"SELECT KA006 FROM ##SYSKA"_s), QStringList { u"9"_s });
+    }
 }
 
 TEST_F(Dispatcher, ARowTakenElsewhereIsNotRun)

@@ -1,5 +1,7 @@
 #include "platform/db/Connection.h"
 
+#include "platform/TerminationSignals.h"
+#include "platform/db/LockWaitStop.h"
 #include "platform/db/Session.h"
 
 #include <algorithm>
@@ -188,6 +190,41 @@ LockWaitObserver::LockWaitObserver(std::function<bool(qint64)> xObserver)
 LockWaitObserver::~LockWaitObserver()
 {
     lockWaitObserver() = std::move(m_saved);
+}
+
+namespace {
+
+std::function<bool()> &lockWaitStopSet()
+{
+    static std::function<bool()> stands;
+    return stands;
+}
+
+} // namespace
+
+LockWaitStop::LockWaitStop(std::function<bool()> xStands)
+    : m_saved(std::exchange(lockWaitStopSet(), std::move(xStands)))
+{
+}
+
+LockWaitStop::~LockWaitStop()
+{
+    lockWaitStopSet() = std::move(m_saved);
+}
+
+bool lockWaitStopStands()
+{
+    if (plat::terminationSignal() != 0)
+        return true;
+    const std::function<bool()> &stands = lockWaitStopSet();
+    return stands && stands();
+}
+
+bool failedByStop(const std::exception &xError)
+{
+    // SQLite's busy (its extended codes too), SQL Server's lock time-out.
+    const auto *db = dynamic_cast<const DbError *>(&xError);
+    return db && ((db->nativeCode() & 0xff) == 5 || db->nativeCode() == 1222) && lockWaitStopStands();
 }
 
 void Connection::setDurableCommits(bool on)

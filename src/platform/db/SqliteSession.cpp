@@ -13,8 +13,8 @@
 #include "platform/DateTime.h"
 #include "platform/DurableFile.h"
 #include "platform/Paths.h"
-#include "platform/TerminationSignals.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LockWaitStop.h"
 #include "platform/db/Numeric.h"
 #include "platform/db/SqliteCheckpoints.h"
 #include "platform/db/SqlitePump.h"
@@ -604,9 +604,8 @@ private:
         // The window paints meanwhile.
         if (!runPumpIfDue())
             return 0;
-        // A termination signal is told at once, whatever the wait so far.
-        if ((waited >= kLockWaitNoticeMs || plat::terminationSignal() != 0) && lockWaitObserver()
-            && !pump.inside) {
+        // A stop that stands (a termination signal too) is told at once, whatever the wait so far.
+        if ((waited >= kLockWaitNoticeMs || lockWaitStopStands()) && lockWaitObserver() && !pump.inside) {
             pump.inside = true;
             bool goOn = false;
             try {
