@@ -831,14 +831,6 @@ int main(int argc, char **argv)
         return runIdleReader(args.value(1), args.value(2));
     if (args.value(0) == u"dispatcher")
         return runIdleDispatcher(args.value(1), args.value(2));
-    if (args.value(0) == u"program") {
-        const OpenCompany company(args.value(1));
-        std::printf("ready\n");
-        std::fflush(stdout);
-        while (!QFile::exists(args.value(2)))
-            QThread::msleep(20);
-        return 0;
-    }
     if (args.value(0) == u"views")
         return viewsBench();
     if (args.value(0) == u"runmemory")

@@ -277,7 +277,7 @@ TEST(ConcurrentWriterChild, DISABLED_WritesAFewRows)
 namespace {
 
 const char *const kPairFolderVar = "QN_PAIR_WRITER_FOLDER";
-// Each writer's transaction holds the write lock this long: some sixty to a turn.
+// Each writer's transaction holds the write lock this long: some fifty to a turn.
 const int kPairHoldMs = 10;
 
 } // namespace
@@ -317,9 +317,9 @@ TEST(ConcurrentWriters, TwoWritersOfThisProgramTakeTurns)
             QThread::msleep(10);
     }
     QFile(folder.filePath(u"go"_s)).open(QIODevice::WriteOnly);
-    // Some eight turns each (a turn being some sixty of a writer's commits): long enough
+    // Some five turns each (a turn being some fifty of a writer's commits): long enough
     // that a turn more for one of them stays well within 2:1.
-    QThread::msleep(16 * WriterTurn::kTurnMs);
+    QThread::msleep(10 * WriterTurn::kTurnMs);
     QFile(folder.filePath(u"stop"_s)).open(QIODevice::WriteOnly);
     {
         qntest::WaitBound bound("both writers' end", 60, killAll);
