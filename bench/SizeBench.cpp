@@ -9,8 +9,9 @@
 //   build/bench/bench_size smoke       (S/10, every job once, the first again replayed: what CI runs)
 //   build/bench/bench_size M replay    (each job also run again with its statements replayed: x replay)
 //   build/bench/bench_size M first idle jobs=TAXPB02   (first: each period job's first run beside a
-//   writer too, on the database as it was before its first run; idle: a rerun beside another process
-//   that has the database open and writes nothing, where the driver pauses blind)
+//   writer too, on the database as it was before its first run; idle: three rounds of a rerun alone,
+//   beside an idle dispatcher (only the system database open) and beside an idle reader of the company
+//   database, where the driver pauses blind; their medians)
 //   build/bench/bench_size views       (the job window's line views: a 33 MB file opened, a result line held)
 //   build/bench/bench_size runmemory   (a run's page cache against the forms', and its text's way to the log)
 //   QN_BENCH_STEPS=1 build/bench/bench_size M   (also the statements that took most of SQLite's steps)
@@ -82,6 +83,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +99,8 @@ const QStringList kJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB03"_s, u"TAXPB06"_
 const QStringList kQueries { u"COPPI80"_s, u"TAXPI03"_s, u"COPPI01"_s };
 // The period jobs run again beside another process's writer (their reruns), and with
 // "first" on a copy of the company database taken before their first run.
+// With "idle": the rounds of a rerun alone and beside each idle process.
+constexpr int kIdleRounds = 3;
 const QStringList kPeriodJobs { u"TAXPB02"_s, u"TAXPB117"_s, u"TAXPB114"_s, u"TAXPB03"_s, u"TAXPB06"_s,
     u"TAXPB118"_s, u"TAXPB07"_s };
 const QHash<QString, QString> kQuickTexts { { u"COPPI80:TG002"_s, u"12345"_s },
@@ -528,6 +532,32 @@ int runIdleReader(const QString &xDatabase, const QString &xStop)
     return 0;
 }
 
+// An idle dispatcher's use of the databases: the system database open through the driver
+// (as the dispatcher and every program at its main window hold it), the queue read every
+// 10 seconds as a tick with nothing due reads it, no company database open; until the stop
+// file appears. Prints "ready" after its first read.
+int runIdleDispatcher(const QString &xSystemDatabase, const QString &xStop)
+{
+    const QFileInfo file(xSystemDatabase);
+    plat::db::Connection c(u"Provider=SQLite;Data Source="_s + file.absolutePath() + u";Initial Catalog="_s
+        + file.completeBaseName());
+    c.open();
+    QElapsedTimer tick;
+    bool first = true;
+    while (!QFile::exists(xStop)) {
+        if (first || tick.elapsed() >= 10000) {
+            c.select(u"SELECT COUNT(*) FROM SYSKA WHERE KA006='0'"_s);
+            tick.start();
+        }
+        if (std::exchange(first, false)) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
+        QThread::msleep(20);
+    }
+    return 0;
+}
+
 // The company database copied aside whole (its log copied into it first), and put back.
 void copyDatabase(const QString &xInstall, const QString &xCopy)
 {
@@ -799,6 +829,8 @@ int main(int argc, char **argv)
         return runWriter(args.value(1), args.value(2), args.value(3) == u"raw");
     if (args.value(0) == u"reader")
         return runIdleReader(args.value(1), args.value(2));
+    if (args.value(0) == u"dispatcher")
+        return runIdleDispatcher(args.value(1), args.value(2));
     if (args.value(0) == u"views")
         return viewsBench();
     if (args.value(0) == u"runmemory")
@@ -954,30 +986,48 @@ int main(int argc, char **argv)
                         std::fflush(stdout);
                     }
                 }
-            // With "idle", a rerun alone, then one beside another process that has the
-            // database open and writes nothing (a reader, idle, which the driver cannot tell
-            // from a waiting plain SQLite writer): the run's pauses for it.
+            // With "idle", three rounds of a rerun alone, one beside an idle dispatcher (a
+            // process that has only the system database open) and one beside an idle reader of
+            // the company database (which the driver cannot tell from a waiting plain SQLite
+            // writer: the run's blind pauses for it), alternating; then each one's median.
             if (idles && kPeriodJobs.contains(job) && size != u"smoke"_s) {
-                Figure alone;
-                qint64 aloneGap = -1;
-                const bool ranAlone = prepare(job)
-                    && runChild(app.applicationFilePath(), root.path(), job, false, alone, aloneGap);
-                std::printf("%-6s %-9s rerun alone: %.2f s%s\n", qPrintable(size), qPrintable(job),
-                    alone.seconds, ranAlone ? "" : " (did not run)");
-                std::fflush(stdout);
-                const QString stop = root.path() + u"/stop-reader"_s;
-                QFile::remove(stop);
-                QProcess reader;
-                reader.start(
-                    app.applicationFilePath(), { u"reader"_s, findFile(install, u"DEMO.db"_s), stop });
-                Figure beside;
-                qint64 besideGap = -1;
-                const bool ran = reader.waitForReadyRead(60000) && prepare(job)
-                    && runChild(app.applicationFilePath(), root.path(), job, false, beside, besideGap);
-                QFile(stop).open(QIODevice::WriteOnly);
-                reader.waitForFinished(60000);
-                std::printf("%-6s %-9s rerun beside an idle reader: %.2f s%s\n", qPrintable(size),
-                    qPrintable(job), beside.seconds, ran ? "" : " (did not run)");
+                static const char *const kBeside[]
+                    = { "alone", "beside an idle dispatcher", "beside an idle reader" };
+                QList<double> seconds[3];
+                for (int round = 0; round < kIdleRounds; ++round)
+                    for (int beside = 0; beside < 3; ++beside) {
+                        const QString stop = root.path() + u"/stop-idle"_s;
+                        QFile::remove(stop);
+                        QProcess idle;
+                        if (beside == 1)
+                            idle.start(app.applicationFilePath(),
+                                { u"dispatcher"_s, findFile(install, u"DSCSYS.db"_s), stop });
+                        else if (beside == 2)
+                            idle.start(app.applicationFilePath(),
+                                { u"reader"_s, findFile(install, u"DEMO.db"_s), stop });
+                        Figure f;
+                        qint64 idleGap = -1;
+                        const bool ran = (beside == 0 || idle.waitForReadyRead(60000)) && prepare(job)
+                            && runChild(app.applicationFilePath(), root.path(), job, false, f, idleGap);
+                        QFile(stop).open(QIODevice::WriteOnly);
+                        if (beside > 0)
+                            idle.waitForFinished(60000);
+                        if (ran)
+                            seconds[beside] << f.seconds;
+                        std::printf("%-6s %-9s rerun %s: %.2f s%s\n", qPrintable(size), qPrintable(job),
+                            kBeside[beside], f.seconds, ran ? "" : " (did not run)");
+                        std::fflush(stdout);
+                    }
+                const auto median = [](QList<double> xAll) {
+                    std::sort(xAll.begin(), xAll.end());
+                    return xAll.isEmpty() ? 0.0 : xAll.at(xAll.size() / 2);
+                };
+                const double alone = median(seconds[0]), dispatcher = median(seconds[1]),
+                             reader = median(seconds[2]);
+                std::printf("%-6s %-9s rerun, medians of %d: alone %.2f s, beside an idle dispatcher %.2f s "
+                            "(%.2fx), beside an idle reader %.2f s (%.2fx)\n",
+                    qPrintable(size), qPrintable(job), kIdleRounds, alone, dispatcher,
+                    alone > 0 ? dispatcher / alone : 0.0, reader, alone > 0 ? reader / alone : 0.0);
                 std::fflush(stdout);
             }
             // Run again, its statements recorded and replayed: the smoke run checks the replay

@@ -56,9 +56,11 @@ void Checkpoints::runDue()
 
 int Checkpoints::walCommitted(void *xSelf, sqlite3 *xDb, const char *xSchema, int xFrames)
 {
+    auto *self = static_cast<Checkpoints *>(xSelf);
+    if (self->committed)
+        self->committed(xSchema);
     if (xFrames < kCheckpointFrames)
         return SQLITE_OK;
-    auto *self = static_cast<Checkpoints *>(xSelf);
     WalState &wal = self->m_wal[xSchema];
     if (wal.copied > xFrames) // the log started again from its beginning
         wal = {};

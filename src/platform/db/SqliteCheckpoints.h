@@ -10,6 +10,7 @@
 // at once once the read has ended (the copy reached so far is kept per database).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     explicit Checkpoints(sqlite3 *xDb);
     // The checkpoints a commit left for later, run now beside the window's thread.
     void runDue();
+    // Told of each database a commit wrote pages of (its name as attached).
+    std::function<void(const char *xSchema)> committed;
 
 private:
     static int walCommitted(void *xSelf, sqlite3 *xDb, const char *xSchema, int xFrames);

@@ -130,6 +130,10 @@ public:
         m_statements = std::make_unique<StatementCache>(m_db);
         m_spools = std::make_unique<Spools>(m_db);
         m_checkpoints = std::make_unique<Checkpoints>(m_db);
+        m_checkpoints->committed = [this](const char *xSchema) {
+            if (m_turn)
+                m_turn->wrote(QString::fromUtf8(xSchema));
+        };
     }
 
     ~Physical()
@@ -359,7 +363,11 @@ public:
     void letWaitersIn()
     {
         m_turn->beforeOutermost(m_attached, m_marks, [] { runPumpIfDue(); });
+        m_waitedForLock = false;
     }
+    // The outermost transaction has the write lock: the turn counts from here, never the
+    // wait for another's lock before it.
+    void lockTaken() { m_turn->lockTaken(m_waitedForLock); }
     void outermostEnded() { m_turn->outermostEnded(); }
 
     // This connection waits for another's lock: marked for the holder to see
@@ -586,6 +594,7 @@ private:
     std::unique_ptr<WriterTurn> m_turn;
     int m_busyTimeoutMs = 0;
     QElapsedTimer m_busySince; // the wait in hand
+    bool m_waitedForLock = false; // since the last letWaitersIn
 
     // SQLite's busy handler: waits up to the timeout, in steps, for another process's
     // lock; past a few seconds the observer hears of each step and may give the wait up.
@@ -595,6 +604,7 @@ private:
         auto *self = static_cast<Physical *>(physical);
         if (count == 0) {
             self->m_busySince.start();
+            self->m_waitedForLock = true;
             self->markWaiting();
         }
         const qint64 waited = self->m_busySince.elapsed();
@@ -1109,6 +1119,7 @@ public:
         if (p.savepointDepth == 0) {
             p.letWaitersIn();
             p.control(u"BEGIN IMMEDIATE"_s);
+            p.lockTaken();
             ++p.transactions;
         } else {
             p.control(u"SAVEPOINT qn_"_s + QString::number(p.savepointDepth));

@@ -9,10 +9,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if !defined(F_OFD_SETLK)
+// clang-format off
+#pragma message("No open-file-description locks here: this driver's waiting writers mark nothing, " \
+                "and a holder lets them in by its blind pause")
+// clang-format on
+#endif
+
 namespace plat::db {
 namespace {
 
-struct flock waiterByteLock(short xType)
+[[maybe_unused]] struct flock waiterByteLock(short xType)
 {
     struct flock lock { };
     lock.l_type = xType;
@@ -62,6 +69,7 @@ int WaiterMarks::lockFile(const QString &xDatabase)
     return fd;
 }
 
+#if defined(F_OFD_SETLK)
 void WaiterMarks::mark(const QSet<QString> &xDatabases)
 {
     if (m_marked)
@@ -98,5 +106,14 @@ bool WaiterMarks::othersMarked(const QSet<QString> &xDatabases)
     }
     return false;
 }
+
+#else
+void WaiterMarks::mark(const QSet<QString> &) { }
+void WaiterMarks::clear() { }
+bool WaiterMarks::othersMarked(const QSet<QString> &)
+{
+    return false;
+}
+#endif
 
 } // namespace plat::db

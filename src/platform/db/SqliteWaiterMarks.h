@@ -10,7 +10,9 @@
 // its process waits: a mark of its process left by a wait that ended unseen (a statement's
 // preparation that waited) goes then (clearOwnProcess), and never keeps a holder paused.
 // A lock file that cannot be opened (another account's, a link) marks nothing and shows
-// no mark.
+// no mark. Where the system has no open-file-description locks (F_OFD_SETLK: Linux's),
+// nothing is marked and no mark is seen (the build says so): there a holder's turn ends
+// with a blind pause (SqliteWriterTurn.h), which takes every other process as there.
 #pragma once
 
 #include "qn_export.h"

@@ -5,34 +5,38 @@
 #include "platform/db/SqliteWaiterMarks.h"
 
 #include <QFile>
+#include <sqlite3.h>
+#if defined(__linux__)
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
 namespace plat::db {
 namespace {
 
+#if defined(__linux__)
 // SQLite's lock-byte page: a shared lock is a read lock on the 510 bytes after
 // PENDING_BYTE + 1 (its file format, "the lock-byte page").
 constexpr off_t kSqlitePendingByte = 0x40000000;
 constexpr off_t kSqliteSharedFirst = kSqlitePendingByte + 2;
 constexpr off_t kSqliteSharedSize = 510;
 
-WriterPauses &pausesMade()
-{
-    static WriterPauses made;
-    return made;
-}
-
 bool descriptorOnFile(int xFd, const struct stat &xFile)
 {
     struct stat open { };
     return xFd >= 0 && ::fstat(xFd, &open) == 0 && open.st_dev == xFile.st_dev && open.st_ino == xFile.st_ino;
+}
+#endif
+
+WriterPauses &pausesMade()
+{
+    static WriterPauses made;
+    return made;
 }
 
 } // namespace
@@ -50,11 +54,7 @@ void WriterTurn::beforeOutermost(
     if (!m_clock.isValid())
         m_clock.start();
     const qint64 now = m_clock.elapsed();
-    if (m_holdingSince < 0 || now - m_lastEnd >= kGapMs) {
-        m_holdingSince = now;
-        return;
-    }
-    if (now - m_holdingSince < kTurnMs)
+    if (m_turnSince < 0 || now - m_lastEnd >= kGapMs || now - m_turnSince < kTurnMs)
         return;
     const auto pauseWhile = [&](qint64 xMostMs, const std::function<bool()> &xGoOn) {
         QElapsedTimer paused;
@@ -69,12 +69,28 @@ void WriterTurn::beforeOutermost(
     if (xMarks.othersMarked(xDatabases)) {
         ++pausesMade().marked;
         pauseWhile(kMarkedPauseMs, [&] { return xMarks.othersMarked(xDatabases); });
-    } else if (anotherProcessOpens(xDatabases)) {
+    } else if (!m_written.isEmpty() && anotherProcessOpens(m_written)) {
         ++pausesMade().blind;
-        const QList<qint64> before = dataVersions(xDatabases);
-        pauseWhile(kGapMs, [&] { return dataVersions(xDatabases) == before; });
+        const QList<qint64> before = dataVersions(m_written);
+        pauseWhile(kGapMs, [&] { return dataVersions(m_written) == before; });
     }
-    m_holdingSince = m_clock.elapsed();
+    m_turnSince = -1; // the next turn begins when the lock is taken again
+}
+
+void WriterTurn::lockTaken(bool xWaited)
+{
+    if (!m_clock.isValid())
+        m_clock.start();
+    const qint64 now = m_clock.elapsed();
+    if (m_turnSince < 0 || xWaited || now - m_lastEnd >= kGapMs) {
+        m_turnSince = now;
+        m_written.clear();
+    }
+}
+
+void WriterTurn::wrote(const QString &xDatabase)
+{
+    m_written.insert(xDatabase.toUpper());
 }
 
 void WriterTurn::outermostEnded()
@@ -83,6 +99,7 @@ void WriterTurn::outermostEnded()
         m_lastEnd = m_clock.elapsed();
 }
 
+#if defined(__linux__)
 bool WriterTurn::anotherProcessOpens(const QSet<QString> &xDatabases)
 {
     for (const QString &database : xDatabases) {
@@ -125,6 +142,21 @@ int WriterTurn::openDescriptor(const QString &xDatabase)
         m_descriptors.insert(xDatabase, found);
     return found;
 }
+#else
+// clang-format off
+#pragma message("The writer's pause cannot tell here whether another process has a database open " \
+                "(no /proc/self/fd): each turn that wrote ends with a blind pause")
+// clang-format on
+bool WriterTurn::anotherProcessOpens(const QSet<QString> &)
+{
+    return true;
+}
+
+int WriterTurn::openDescriptor(const QString &)
+{
+    return -1;
+}
+#endif
 
 QList<qint64> WriterTurn::dataVersions(const QSet<QString> &xDatabases)
 {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -151,15 +152,21 @@ TEST(ConcurrentWriters, TransactionAfterTransactionLetsAWaitingWriterIn)
     }
 }
 
-// A holder pauses only where somebody may wait: with no other process holding the
-// database open it never pauses, however long it writes, a mark its own process left
-// notwithstanding; beside a process that has it
-// open (a reader, idle, which could be a plain SQLite writer as well) it pauses blind,
-// a turn at a time; once that process has closed it, no more.
+// A holder pauses only where somebody may wait on what it writes: with no other process
+// holding the database it writes open it never pauses, however long it writes, a mark its
+// own process left notwithstanding, and beside a process that has only another of its
+// databases open (an idle program or dispatcher holding the system database) neither;
+// beside a process that has the written database open (a reader, idle, which could be a
+// plain SQLite writer as well) it pauses blind, a turn at a time; once that process has
+// closed it, no more.
 TEST(ConcurrentWriters, AHolderPausesOnlyWhereSomebodyMayWait)
 {
-    qntest::SqliteServer server;
-    Connection c(server.connectionString());
+    qntest::SqliteServer server({ u"DEMO"_s, u"DSCSYS"_s });
+    Connection(server.connectionString(u"DSCSYS"_s)).execute(u"CREATE TABLE Q (N int)"_s);
+    // Opened on the system database, then the company's, as a program's connection: every
+    // transaction takes the system database's write lock as well, and writes nothing there.
+    Connection c(server.connectionString(u"DSCSYS"_s));
+    c.execute(u"USE DEMO"_s);
     c.execute(u"CREATE TABLE W (SEQ INTEGER PRIMARY KEY, WHO varchar(1))"_s);
     // Three turns of the holder's transactions, one after another.
     const auto threeTurns = [&c] {
@@ -179,22 +186,32 @@ TEST(ConcurrentWriters, AHolderPausesOnlyWhereSomebodyMayWait)
         left.mark({ u"DEMO"_s });
         EXPECT_EQ(threeTurns(), std::pair(quint64(0), quint64(0))) << "paused for this process's own mark";
     }
-    const QString opened = server.dir.filePath(u"reader-open"_s),
-                  stop = server.dir.filePath(u"reader-stop"_s);
-    QProcess reader;
-    startChild(reader, kTurnFolderVar, server.dir.path(), u"DISABLED_HoldsTheDatabaseOpen"_s);
-    {
-        qntest::WaitBound bound("the other process's read of the database", 60);
-        while (!QFile::exists(opened) && !bound.passed())
-            QThread::msleep(10);
-    }
-    const auto [blind, marked] = threeTurns();
-    EXPECT_GE(blind, 2u) << "no blind pause beside another process that has the database open";
-    EXPECT_EQ(marked, 0u);
-    QFile(stop).open(QIODevice::WriteOnly);
-    {
-        qntest::WaitBound bound("the other process's end", 60, [&reader] { reader.kill(); });
-        reader.waitForFinished(-1);
+    for (const QString &database : { u"DSCSYS"_s, u"DEMO"_s }) {
+        SCOPED_TRACE(database.toStdString());
+        const QString opened = server.dir.filePath(u"reader-open"_s),
+                      stop = server.dir.filePath(u"reader-stop"_s);
+        QFile::remove(opened);
+        QFile::remove(stop);
+        QProcess reader;
+        qputenv("QN_OPEN_DATABASE", database.toUtf8()); // the child's environment is this one's
+        startChild(reader, kTurnFolderVar, server.dir.path(), u"DISABLED_HoldsTheDatabaseOpen"_s);
+        qunsetenv("QN_OPEN_DATABASE");
+        {
+            qntest::WaitBound bound("the other process's read of the database", 60);
+            while (!QFile::exists(opened) && !bound.passed())
+                QThread::msleep(10);
+        }
+        const auto [blind, marked] = threeTurns();
+        if (database == u"DEMO"_s)
+            EXPECT_GE(blind, 2u) << "no blind pause beside another process that has the database open";
+        else
+            EXPECT_EQ(blind, 0u) << "paused beside a process that has open only a database it does not write";
+        EXPECT_EQ(marked, 0u);
+        QFile(stop).open(QIODevice::WriteOnly);
+        {
+            qntest::WaitBound bound("the other process's end", 60, [&reader] { reader.kill(); });
+            reader.waitForFinished(-1);
+        }
     }
     EXPECT_EQ(threeTurns(), std::pair(quint64(0), quint64(0))) << "paused once the other process had gone";
 }
@@ -220,15 +237,19 @@ TEST(ConcurrentWriterChild, DISABLED_PlainWriterWritesAFewRows)
     sqlite3_close(db);
 }
 
-// A process that has the database open, idle after one read, until told to stop.
+// A process that has a database open (QN_OPEN_DATABASE), idle after one read, until told
+// to stop.
 TEST(ConcurrentWriterChild, DISABLED_HoldsTheDatabaseOpen)
 {
     const QDir folder(qEnvironmentVariable(kTurnFolderVar));
     sqlite3 *db = nullptr;
     ASSERT_EQ(
-        sqlite3_open(sqliteDatabaseFile(folder.path(), u"DEMO"_s).toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_open(
+            sqliteDatabaseFile(folder.path(), qEnvironmentVariable("QN_OPEN_DATABASE")).toUtf8().constData(),
+            &db),
+        SQLITE_OK);
     sqlite3_busy_timeout(db, 60000);
-    EXPECT_EQ(sqlite3_exec(db, "SELECT COUNT(*) FROM W", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_schema", nullptr, nullptr, nullptr), SQLITE_OK);
     QFile(folder.filePath(u"reader-open"_s)).open(QIODevice::WriteOnly);
     QElapsedTimer clock;
     clock.start();
@@ -251,4 +272,107 @@ TEST(ConcurrentWriterChild, DISABLED_WritesAFewRows)
         t.commit();
         QThread::msleep(50);
     }
+}
+
+namespace {
+
+const char *const kPairFolderVar = "QN_PAIR_WRITER_FOLDER";
+// Each writer's transaction holds the write lock this long: some fifty to a turn.
+const int kPairHoldMs = 10;
+
+} // namespace
+
+// Two writers of this program with the same work, transaction after transaction, side by
+// side for a few turns: each gets in by turns, so their commits stay within 2:1 and none
+// waits for the write lock as long as a second. A turn counts only from when the lock was
+// taken: a writer that waited for the other's turn gets a whole turn of its own, not one
+// commit before its pause.
+TEST(ConcurrentWriters, TwoWritersOfThisProgramTakeTurns)
+{
+    qntest::SqliteServer server;
+    {
+        Connection c(server.connectionString());
+        c.execute(u"CREATE TABLE W (SEQ INTEGER PRIMARY KEY, WHO int)"_s);
+    }
+    const QDir folder(server.dir.path());
+    QProcess writers[2];
+    for (int who = 0; who < 2; ++who) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kPairFolderVar), folder.path());
+        env.insert(u"QN_PAIR_WRITER"_s, QString::number(who));
+        writers[who].setProcessEnvironment(env);
+        writers[who].setProcessChannelMode(QProcess::ForwardedChannels);
+        writers[who].start(QCoreApplication::applicationFilePath(),
+            { u"--gtest_filter=ConcurrentWriterChild.DISABLED_WritesTransactionAfterTransaction"_s,
+                u"--gtest_also_run_disabled_tests"_s });
+    }
+    const auto killAll = [&writers] {
+        for (QProcess &writer : writers)
+            writer.kill();
+    };
+    {
+        qntest::WaitBound bound("both writers' first read", 60, killAll);
+        while (!(QFile::exists(folder.filePath(u"ready-0"_s)) && QFile::exists(folder.filePath(u"ready-1"_s)))
+            && !bound.passed())
+            QThread::msleep(10);
+    }
+    QFile(folder.filePath(u"go"_s)).open(QIODevice::WriteOnly);
+    // Some five turns each (a turn being some fifty of a writer's commits): long enough
+    // that a turn more for one of them stays well within 2:1.
+    QThread::msleep(10 * WriterTurn::kTurnMs);
+    QFile(folder.filePath(u"stop"_s)).open(QIODevice::WriteOnly);
+    {
+        qntest::WaitBound bound("both writers' end", 60, killAll);
+        for (QProcess &writer : writers)
+            writer.waitForFinished(-1);
+    }
+    qint64 commits[2] {}, longestWait[2] {};
+    for (int who = 0; who < 2; ++who) {
+        EXPECT_EQ(writers[who].exitCode(), 0);
+        QFile said(folder.filePath(u"said-"_s + QString::number(who)));
+        ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+        const QList<QByteArray> figures = said.readAll().trimmed().split(' ');
+        ASSERT_EQ(figures.size(), 2);
+        commits[who] = figures[0].toLongLong();
+        longestWait[who] = figures[1].toLongLong();
+    }
+    SCOPED_TRACE(::testing::Message()
+        << "commits " << commits[0] << " and " << commits[1] << ", longest waits " << longestWait[0]
+        << " and " << longestWait[1] << " ms");
+    ASSERT_GT(std::min(commits[0], commits[1]), 0);
+    EXPECT_LE(std::max(commits[0], commits[1]), 2 * std::min(commits[0], commits[1]));
+    EXPECT_LT(std::max(longestWait[0], longestWait[1]), 1000);
+}
+
+// A writer of the test above: once told to go, a transaction after another, each holding
+// the write lock a while, until told to stop; then "<commits> <longest wait ms>" (a
+// transaction's wait for the write lock) in its file.
+TEST(ConcurrentWriterChild, DISABLED_WritesTransactionAfterTransaction)
+{
+    const QDir folder(qEnvironmentVariable(kPairFolderVar));
+    const QString who = qEnvironmentVariable("QN_PAIR_WRITER");
+    ASSERT_FALSE(folder.path().isEmpty());
+    Connection c(u"Provider=SQLite;Data Source="_s + folder.path() + u";Initial Catalog=DEMO"_s);
+    c.open();
+    c.setLockWait(3600 * 1000); // however slow the machine: the test bounds its own wait
+    c.select(u"SELECT COUNT(*) FROM W"_s);
+    QFile(folder.filePath(u"ready-"_s + who)).open(QIODevice::WriteOnly);
+    QElapsedTimer bound;
+    bound.start();
+    while (!QFile::exists(folder.filePath(u"go"_s)) && bound.elapsed() < 600000)
+        QThread::msleep(2);
+    qint64 commits = 0, longest = 0;
+    QElapsedTimer waited;
+    while (!QFile::exists(folder.filePath(u"stop"_s)) && bound.elapsed() < 600000) {
+        waited.start();
+        Transaction t(c);
+        longest = std::max(longest, waited.elapsed());
+        c.execute(u"INSERT INTO W (WHO) VALUES ("_s + who + u')');
+        QThread::msleep(kPairHoldMs);
+        t.commit();
+        ++commits;
+    }
+    QFile said(folder.filePath(u"said-"_s + who));
+    ASSERT_TRUE(said.open(QIODevice::WriteOnly));
+    said.write(QByteArray::number(commits) + ' ' + QByteArray::number(longest));
 }
