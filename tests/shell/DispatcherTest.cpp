@@ -308,6 +308,21 @@ protected:
         clock->clock().advanceMSecs(10000);
         form.queue().poll();
     }
+    // xStep at each of a row's job's looks at the window's events, before the form's own.
+    static void onEachJobStep(TfrmDispatcher &xForm, const std::function<void()> &xStep)
+    {
+        const auto formsOnJob = xForm.queue().OnJob;
+        xForm.queue().OnJob = [formsOnJob, xStep](BatchJob *xJob) {
+            formsOnJob(xJob);
+            if (!xJob)
+                return;
+            const auto formsIdle = xJob->OnIdle;
+            xJob->OnIdle = [xStep, formsIdle] {
+                xStep();
+                formsIdle();
+            };
+        };
+    }
     std::unique_ptr<plat::ScopedFixedClock> clock;
 };
 
@@ -509,25 +524,17 @@ TEST_F(Dispatcher, TheStopOfARowThatAllowsNoneEndsItsWaitForAnotherProcesssLock)
     WaitBound bound("the stop to end the row's wait for the other process's lock", 30);
     // Between the steps (the job's first look at the window's events) the other process
     // takes the lock; within the second step's wait a click on the offered 停止.
-    const auto formsOnJob = form->queue().OnJob;
-    form->queue().OnJob = [&, formsOnJob](BatchJob *xJob) {
-        formsOnJob(xJob);
-        if (!xJob)
-            return;
-        const auto formsIdle = xJob->OnIdle;
-        xJob->OnIdle = [&, formsIdle] {
-            if (!other.held() && !offered) {
-                EXPECT_TRUE(other.hold());
-            }
-            if (!offered && form->btnStop->isEnabled() && form->resultText().contains(u"等待其釋放"_s)) {
-                offered = true;
-                form->btnStop->trigger();
-            }
-            if (bound.passed())
-                other.release();
-            formsIdle();
-        };
-    };
+    onEachJobStep(*form, [&] {
+        if (!other.held() && !offered) {
+            EXPECT_TRUE(other.hold());
+        }
+        if (!offered && form->btnStop->isEnabled() && form->resultText().contains(u"等待其釋放"_s)) {
+            offered = true;
+            form->btnStop->trigger();
+        }
+        if (bound.passed())
+            other.release();
+    });
     form->btnDoItClick();
     heldAtTheEnd = other.held();
     bound.done();
@@ -568,23 +575,15 @@ TEST_F(Dispatcher, TheStopOfARowWaitingForAnotherProcesssLockEndsItAtOnceAndQuie
         const qsizetype boxesBefore = messages->recorded().size();
         QElapsedTimer sinceStop;
         WaitBound bound("the stop to end the row's wait", 30);
-        const auto formsOnJob = form->queue().OnJob;
-        form->queue().OnJob = [&, formsOnJob](BatchJob *xJob) {
-            formsOnJob(xJob);
-            if (!xJob)
-                return;
-            const auto formsIdle = xJob->OnIdle;
-            xJob->OnIdle = [&, formsIdle] {
-                if (!sinceStop.isValid() && form->btnStop->isEnabled()
-                    && form->resultText().contains(u"等待其釋放"_s)) {
-                    sinceStop.start();
-                    form->btnStop->trigger();
-                }
-                if (bound.passed())
-                    other.release();
-                formsIdle();
-            };
-        };
+        onEachJobStep(*form, [&] {
+            if (!sinceStop.isValid() && form->btnStop->isEnabled()
+                && form->resultText().contains(u"等待其釋放"_s)) {
+                sinceStop.start();
+                form->btnStop->trigger();
+            }
+            if (bound.passed())
+                other.release();
+        });
         form->btnDoItClick();
         const qint64 afterStopMs = sinceStop.isValid() ? sinceStop.elapsed() : -1;
         const bool heldAtTheEnd = other.held();
@@ -593,7 +592,9 @@ TEST_F(Dispatcher, TheStopOfARowWaitingForAnotherProcesssLockEndsItAtOnceAndQuie
         const QString lines = form->resultText();
         ASSERT_GE(afterStopMs, 0) << lines.toStdString();
         EXPECT_TRUE(heldAtTheEnd) << "the lock's release, not the stop, ended the wait";
-        EXPECT_LT(afterStopMs, 3000) << "a wait went on after the stop\n" << lines.toStdString();
+        // A wait that went on after the stop is said only past kSayAfterMs: two of them take twice that.
+        EXPECT_LT(afterStopMs, 2 * BatchJob::Wait::kSayAfterMs) << "a wait went on after the stop\n"
+                                                                << lines.toStdString();
         EXPECT_EQ(messages->recorded().size(), boxesBefore)
             << messages->recorded().last().request.text.toStdString();
         EXPECT_EQ(lines.count(u"使用者中斷執行!"_s), 1) << lines.toStdString();

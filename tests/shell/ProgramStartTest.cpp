@@ -161,6 +161,17 @@ protected:
     bool withoutDisplay = false; // no display and no platform chosen
 };
 
+// Whether the process catches xSignal (its handlers installed).
+bool catchesSignal(pid_t xPid, int xSignal)
+{
+    const QByteArray status = qntest::fileBytes(u"/proc/"_s + QString::number(xPid) + u"/status"_s);
+    const qsizetype at = status.indexOf("SigCgt:");
+    return at >= 0
+        && (status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().toULongLong(nullptr, 16)
+               >> (xSignal - 1))
+        & 1;
+}
+
 } // namespace
 
 TEST_F(ProgramStart, WithoutAScreenNothingWaitsForAnAnswer)
@@ -465,14 +476,7 @@ TEST_F(ProgramStart, TheIdleDispatcherEndsOnOneSignal)
         ASSERT_TRUE(process.waitForStarted(10000));
         const pid_t pid = pid_t(process.processId());
         // Once it catches the signal (its handlers installed), and a moment on into its form.
-        const auto catches = [pid, signal] {
-            const QByteArray status = qntest::fileBytes(u"/proc/"_s + QString::number(pid) + u"/status"_s);
-            const qsizetype at = status.indexOf("SigCgt:");
-            return at >= 0
-                && (status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().toULongLong(nullptr, 16)
-                       >> (signal - 1))
-                & 1;
-        };
+        const auto catches = [pid, signal] { return catchesSignal(pid, signal); };
         for (int waited = 0; waited < 30000 && process.state() == QProcess::Running && !catches();
              waited += 20)
             QThread::msleep(20);
@@ -490,17 +494,6 @@ TEST_F(ProgramStart, TheIdleDispatcherEndsOnOneSignal)
 }
 
 namespace {
-
-// Whether the process catches xSignal (its handlers installed).
-bool catchesSignal(pid_t xPid, int xSignal)
-{
-    const QByteArray status = qntest::fileBytes(u"/proc/"_s + QString::number(xPid) + u"/status"_s);
-    const qsizetype at = status.indexOf("SigCgt:");
-    return at >= 0
-        && (status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().toULongLong(nullptr, 16)
-               >> (xSignal - 1))
-        & 1;
-}
 
 // A screen of its own for the program (Xvfb): the program shows its windows and boxes
 // as on a workstation.
