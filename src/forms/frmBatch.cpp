@@ -12,6 +12,7 @@
 #include "platform/db/SqliteSession.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,13 +20,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -335,14 +339,75 @@ private:
 
 } // namespace
 
+namespace {
+
+bool userInput(QEvent::Type xType)
+{
+    switch (xType) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+InputWithinStatement::~InputWithinStatement()
+{
+    for (auto &[receiver, event] : m_held)
+        if (receiver)
+            QCoreApplication::postEvent(receiver, event.release());
+}
+
+QWidget *InputWithinStatement::target(QObject *xReceiver, QEvent *xEvent)
+{
+    if (auto *widget = qobject_cast<QWidget *>(xReceiver))
+        return widget;
+    const auto *window = qobject_cast<QWindow *>(xReceiver);
+    if (!window)
+        return nullptr;
+    if (xEvent->type() == QEvent::KeyPress || xEvent->type() == QEvent::KeyRelease)
+        return QApplication::focusWidget();
+    const auto *pointer = dynamic_cast<const QSinglePointEvent *>(xEvent);
+    return pointer ? QApplication::widgetAt(pointer->globalPosition().toPoint()) : nullptr;
+}
+
+bool InputWithinStatement::eventFilter(QObject *xReceiver, QEvent *xEvent)
+{
+    if (!userInput(xEvent->type()))
+        return false;
+    for (const QWidget *w = target(xReceiver, xEvent); w; w = w->parentWidget())
+        if (qobject_cast<const QTabBar *>(w) && m_form->isAncestorOf(w))
+            return false;
+    m_held.emplace_back(QPointer<QObject>(xReceiver), std::unique_ptr<QEvent>(xEvent->clone()));
+    return true;
+}
+
 void PaintFormWithinStatement(QWidget *xForm)
 {
     if (!xForm->isVisible())
         return;
     OtherTimersWait wait(xForm);
+    InputWithinStatement input(xForm);
     QCoreApplication::instance()->installEventFilter(&wait);
-    const auto removed = qScopeGuard([&wait] { QCoreApplication::instance()->removeEventFilter(&wait); });
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    QCoreApplication::instance()->installEventFilter(&input);
+    const auto removed = qScopeGuard([&wait, &input] {
+        QCoreApplication::instance()->removeEventFilter(&input);
+        QCoreApplication::instance()->removeEventFilter(&wait);
+    });
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
 }
 
 // Within a statement of the run (it waits for the run's next row, or its end).

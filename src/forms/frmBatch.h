@@ -8,7 +8,10 @@
 #include "controls/ResultLinesView.h"
 #include "forms/frmBase.h"
 
+#include <QPointer>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class BatchJob;
 class QCheckBox;
@@ -19,10 +22,30 @@ class QTabWidget;
 class QToolBar;
 class QVBoxLayout;
 
-// Within a statement of a run from xForm: what the window needs to paint and its own
-// timers, not the user's input nor other objects' timers (their work may reach the
-// database the statement runs on). Nothing when the form is not shown.
+// Within a statement of a run from xForm: what the window needs to paint, its own timers
+// and a click or key on one of its tab bars (a page shown starts no statement: a page
+// that reads the database waits for the statement's end itself), not other objects'
+// timers (their work may reach the database the statement runs on) nor any other input,
+// which waits in its order until the statement has ended (InputWithinStatement).
+// Nothing when the form is not shown.
 QN_UI_EXPORT void PaintFormWithinStatement(QWidget *xForm);
+
+// The user's input within a statement of xForm's run, while it is installed on the
+// application: a tab bar of xForm answers at once; any other input is held and sent
+// again, in its order, once it is removed.
+class QN_UI_EXPORT InputWithinStatement : public QObject {
+public:
+    explicit InputWithinStatement(const QWidget *xForm) : m_form(xForm) { }
+    ~InputWithinStatement() override;
+    bool eventFilter(QObject *xReceiver, QEvent *xEvent) override;
+
+private:
+    const QWidget *m_form;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
+    // The widget the input is for: the receiver, or within a window the widget under the
+    // mouse or with the keyboard's focus.
+    static QWidget *target(QObject *xReceiver, QEvent *xEvent);
+};
 
 class QN_UI_EXPORT TfrmBatch : public TfrmBase {
     Q_OBJECT

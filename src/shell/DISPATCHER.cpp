@@ -387,6 +387,11 @@ bool TfrmDispatcher::OpenList(TADOQuery *xList)
 
 void TfrmDispatcher::PageControl1Change()
 {
+    // A page shown within a statement of a row reads its list once the statement has ended.
+    if (plat::db::pumping()) {
+        m_listWaits = true;
+        return;
+    }
     QWidget *page = PageControl1->currentWidget();
     TADOQuery *list = page == tsResult ? &qryDue
         : page == tsWait               ? &qryWait
@@ -497,6 +502,8 @@ bool TfrmDispatcher::runInQueue(const std::function<bool()> &xRun)
     });
     const bool ran = xRun();
     showHeld();
+    if (std::exchange(m_listWaits, false))
+        PageControl1Change();
     if (!ran)
         return false;
     OpenList(&qryDue);
@@ -559,6 +566,8 @@ void TfrmDispatcher::watchJob(BatchJob *xJob)
     xJob->OnIdle = [this] {
         if (isVisible())
             QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        if (std::exchange(m_listWaits, false))
+            PageControl1Change();
     };
 }
 

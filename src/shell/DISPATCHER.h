@@ -120,4 +120,5 @@ private:
     BatchJob *m_job = nullptr; // the row's job while it runs
     std::unique_ptr<plat::db::StatementPump> m_pump; // while it runs
     bool m_closeAfterRun = false;
+    bool m_listWaits = false; // the page shown within a statement reads its list after it
 };

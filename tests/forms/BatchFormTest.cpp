@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -351,6 +353,38 @@ TEST_F(BatchForm, AnotherWindowsExecuteDuringARunIsRefusedNamingIt)
         << other->resultText().toStdString();
     EXPECT_EQ(other->PageControl1->currentWidget(), other->tsResult) << "the refusal is in front";
     EXPECT_TRUE(other->btnExecute->isEnabled());
+}
+
+// Within a statement of a run (the input the pump lets through): a click on one of the
+// form's tabs shows its page at once; a click or a key anywhere else waits, in its order,
+// and is delivered once the statement has ended.
+TEST_F(BatchForm, WithinAStatementATabAnswersAtOnceAndOtherInputWaitsForItsEnd)
+{
+    auto form = job();
+    auto *probe = new QPushButton(u"probe"_s, form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    probe->move(form->width() - probe->width() - 4, form->height() - probe->height() - 4);
+    probe->show();
+    probe->raise();
+    form->PageControl1->setCurrentWidget(form->ts01);
+    int clicked = 0;
+    QObject::connect(probe, &QPushButton::clicked, probe, [&clicked] { ++clicked; });
+    QTabBar *tabs = form->PageControl1->tabBar();
+    const QPoint resultTab = tabs->tabRect(form->PageControl1->indexOf(form->tsResult)).center();
+    {
+        InputWithinStatement input(form.get());
+        QCoreApplication::instance()->installEventFilter(&input);
+        QTest::mouseClick(probe, Qt::LeftButton);
+        probe->setFocus();
+        QTest::keyClick(probe, Qt::Key_Space);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, resultTab);
+        EXPECT_EQ(form->PageControl1->currentWidget(), form->tsResult) << "the tab did not answer at once";
+        EXPECT_EQ(clicked, 0) << "input reached the form within the statement";
+        QCoreApplication::instance()->removeEventFilter(&input);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicked, 2) << "the input held within the statement was lost";
 }
 
 // Another process holds the database's write lock while a form's run waits for it: a
