@@ -238,7 +238,7 @@ const QStringList &PeriodTurn::voucherTurnNames()
 QStringList PeriodTurn::everyCompany()
 {
     if (!m_everyCompany) {
-        m_everyCompany = std::make_unique<QStringList>();
+        m_everyCompany.emplace();
         if (tableStands(m_connection, kCompanies))
             for (const QVariantList &row :
                 m_connection.select(u"SELECT MA001 FROM "_s + kCompanies + u" ORDER BY MA001"_s).rows)
@@ -251,11 +251,9 @@ QStringList PeriodTurn::everyCompany()
 
 QString PeriodTurn::companyCode(const QString &xTyped)
 {
-    if (!m_companiesRead) {
-        m_companiesRead = true;
-        m_companiesTable = tableStands(m_connection, kCompanies);
-    }
     if (!m_companiesTable)
+        m_companiesTable = tableStands(m_connection, kCompanies);
+    if (!*m_companiesTable)
         return xTyped;
     // Compared as the database compares codes ("demo" is DEMO where it ignores case).
     const plat::db::Rows rows = m_connection.select(

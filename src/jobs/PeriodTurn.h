@@ -43,6 +43,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plat::db {
@@ -203,8 +204,8 @@ private:
     // The companies of TAXMA (read once), and a company's code as TAXMA holds it.
     QStringList everyCompany();
     QString companyCode(const QString &xTyped);
-    std::unique_ptr<QStringList> m_everyCompany;
-    bool m_companiesTable = false, m_companiesRead = false;
+    std::optional<QStringList> m_everyCompany;
+    std::optional<bool> m_companiesTable; // TAXMA stands
     // The marks' table, added to a company database made before it (by a run that marks).
     void marksTable();
     bool m_marksTable = false;

@@ -303,6 +303,16 @@ protected:
         form->FormShow();
         return form;
     }
+    // The form shown, without polling of its own, one DJOBSTEPS row due.
+    std::unique_ptr<TfrmDispatcher> withStepsRow()
+    {
+        glb.glb.ExeFile = u"VAZEDADAZOV2"_s;
+        dm->SysConnection.execute(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('DJOBSTEPS','測試DJOBSTEPS')"_s);
+        queue(u"20240305"_s, u"0900"_s, u"DJOBSTEPS"_s);
+        auto form = dispatcher();
+        form->show();
+        return form;
+    }
     void tick(TfrmDispatcher &form)
     {
         clock->clock().advanceMSecs(10000);
@@ -395,11 +405,7 @@ TEST_F(Dispatcher, OtherExecutablesRunJobsOnlyFromTheButtons)
 // is refused with the line a form's own run gives.
 TEST_F(Dispatcher, ARowRunsWithTheWindowAliveItsLinesAndAStop)
 {
-    glb.glb.ExeFile = u"VAZEDADAZOV2"_s; // no polling of its own
-    dm->SysConnection.execute(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('DJOBSTEPS','測試DJOBSTEPS')"_s);
-    queue(u"20240305"_s, u"0900"_s, u"DJOBSTEPS"_s);
-    auto form = dispatcher();
-    form->show();
+    auto form = withStepsRow();
     bool timerRan = false, stopShown = false;
     QString refusal, expected;
     DJOBSTEPSJob::steps = 0;
@@ -436,11 +442,7 @@ TEST_F(Dispatcher, ARowRunsWithTheWindowAliveItsLinesAndAStop)
 // in front, and stay there once it ended.
 TEST_F(Dispatcher, ARowsLinesAndProgressShowBelowThePageInFront)
 {
-    glb.glb.ExeFile = u"VAZEDADAZOV2"_s; // no polling of its own
-    dm->SysConnection.execute(u"INSERT INTO ADMMB (MB001,MB002) VALUES ('DJOBSTEPS','測試DJOBSTEPS')"_s);
-    queue(u"20240305"_s, u"0900"_s, u"DJOBSTEPS"_s);
-    auto form = dispatcher();
-    form->show();
+    auto form = withStepsRow();
     form->PageControl1->setCurrentWidget(form->tsMain);
     EXPECT_FALSE(form->pnlRun->isVisible());
     struct Seen {
