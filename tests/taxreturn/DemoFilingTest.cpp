@@ -168,6 +168,11 @@ TEST_F(DemoFilingTest, TheVoucherMediaFormShowsTheLinesOfTheFileItPlaced)
         qobject_cast<TfrmTAXPB03 *>(FormRegistry::construct(u"TfrmTAXPB03"_s, nullptr)));
     ASSERT_TRUE(f);
     f->FormCreate();
+    // Its fields set before it is shown (as its defaults are): the path their run writes.
+    FormOptions::apply(f.get(), JobOptions::parse(u"ed13=DEMO||sp02="_s + typedFirst + u',' + slash));
+    ASSERT_TRUE(f->Init());
+    EXPECT_TRUE(f->lbl08->text().endsWith(u'/' + month + u'/' + f->ed06->text()))
+        << f->lbl08->text().toStdString();
     FormOptions::apply(f.get(), JobOptions::parse(u"ed13=DEMO||sp02="_s + typedFirst + u',' + slash));
     // Before the run the form shows the path the run writes: the to-month's folder.
     const QString before = f->lbl08->text();

@@ -142,6 +142,8 @@ bool TfrmTAXPB03::Init()
     chk04Click();
     chk07Click();
     lbl08->setText(Glb->MyDataPath);
+    // The defaults shown: the file their run writes.
+    setPath(true);
     return result;
 }
 
